@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+// A media device in the manner of a media control interface: one open file at a time,
+// of one of three types chosen from the file's content, driven by commands and queried
+// for length, position and mode in milliseconds. Widget-free: video frames leave as
+// images through frameReady(), completion notices through notify(), both on the thread
+// that owns the device (the GUI thread).
+namespace media {
+
+// An error the device reports: the message is the text shown to the user.
+class MediaError : public std::runtime_error {
+public:
+    explicit MediaError(const QString& message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+enum class DeviceType { None, DigitalVideo, WaveAudio, Sequencer };
+
+// Device modes, numbered as the media control interface numbers them.
+enum class Mode { NotReady = 524, Stop, Play, Record, Seek, Pause, Open };
+
+// How a command sent with a completion notice ended.
+enum class NotifyResult { Successful = 1, Superseded = 2, Aborted = 4, Failure = 8 };
+
+// Text of the device type, as telvo-probe prints it ("digitalvideo", "waveaudio",
+// "sequencer"; "" for None).
+QString typeName(DeviceType type);
+
+class MediaDevice : public QObject {
+    Q_OBJECT
+public:
+    explicit MediaDevice(QObject* parent = nullptr);
+    ~MediaDevice() override;
+
+    // Closes an open device first, then opens path and waits until it is ready. Throws
+    // MediaError with a clear text on failure ("Unknown error code" when there is none)
+    // and leaves no device open.
+    void open(const QString& path);
+    void close();
+    bool isOpen() const;
+    DeviceType type() const;
+    QString fileName() const;
+
+    // Commands. notify asks for a completion notice when the command ends; a pending
+    // notice is superseded by a new command that asks for one, and aborted by stop or
+    // close. Commands on a closed device throw "No MCI device open".
+    void play(bool notify);
+    void stop(bool notify = false);
+    void pause(bool notify = false);
+    // Resumes a paused device; a device that cannot resume plays anew from its position.
+    void resume(bool notify = false);
+    void seek(qint64 ms, bool notify = false);
+    // Moves a video by frames (negative: back).
+    void step(int frames, bool notify = false);
+    // Next seeks to the end, previous to the start.
+    void next(bool notify = false);
+    void previous(bool notify = false);
+    void setTimeFormatMilliseconds();
+
+    // Queries; each throws "No MCI device open" on a closed device, except mode(), which
+    // answers NotReady.
+    qint64 length() const;
+    qint64 position() const;
+    Mode mode() const;
+
+    bool canPlay() const;
+    bool canRecord() const;
+    bool canEject() const;
+    bool canStep() const;
+    bool hasVideo() const;
+
+    // Where frames are scaled to: (left, top, width, height) in the display window.
+    void setDisplayRect(const QRect& rect);
+    QRect displayRect() const;
+
+signals:
+    void notify(media::NotifyResult result);
+    // A decoded frame, already of the display rectangle's size.
+    void frameReady(const QImage& frame);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace media
