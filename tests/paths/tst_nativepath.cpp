@@ -13,12 +13,12 @@ private slots:
                               << QString::fromUtf8("/m\xc3\xbcsik/\xe2\x99\xaa.mid");
         QTest::newRow("astral") << QByteArray("\xf0\x9f\x8e\xb5.wav")
                                 << QString::fromUtf8("\xf0\x9f\x8e\xb5.wav");
-        QTest::newRow("latin1 byte") << QByteArray("caf\xe9.wav")
-                                     << QString("caf") + QChar(0xDCE9) + QString(".wav");
+        QTest::newRow("latin1 byte")
+            << QByteArray("caf\xe9.wav") << QString("caf") + QChar(0xDCE9) + QString(".wav");
         QTest::newRow("truncated sequence")
             << QByteArray("a\xe2\x99") << QString("a") + QChar(0xDCE2) + QChar(0xDC99);
-        QTest::newRow("overlong slash") << QByteArray("\xc0\xaf")
-                                        << QString(QChar(0xDCC0)) + QChar(0xDCAF);
+        QTest::newRow("overlong slash")
+            << QByteArray("\xc0\xaf") << QString(QChar(0xDCC0)) + QChar(0xDCAF);
         QTest::newRow("encoded surrogate")
             << QByteArray("\xed\xa0\x80") << QString(QChar(0xDCED)) + QChar(0xDCA0) + QChar(0xDC80);
     }
