@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// Widget-free pieces of the player window: time and path texts.
+namespace Main {
+
+// "m:ss" for a count of milliseconds: whole minutes, then the seconds in two digits.
+QString FormatMinSec(qint32 milliseconds);
+
+// The path with a separator appended, unless it is empty or already ends in one (or in
+// a drive colon).
+QString AddBackslash(const QString& path);
+
+// The text from the last "." of the file name to its end, or empty when the name has
+// no dot.
+QString FileExtension(const QString& path);
+
+// Kinds by extension, compared without regard to case: "CLIP.AVI" is a video.
+bool IsVideoFile(const QString& path);
+bool IsMidiFile(const QString& path);
+
+// The name panel's text: "Playing " and the path with the letters a to z in capitals.
+QString PlayingText(const QString& path);
+
+} // namespace Main
