@@ -1,0 +1,184 @@
+#include "knobmath.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPalette>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace mmgadget {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Rounds to the nearest integer, halves to even (the default rounding mode).
+int roundEven(double Value) {
+    return static_cast<int>(std::nearbyint(Value));
+}
+
+TColor packRGB(int Red, int Green, int Blue) {
+    return Red + Green * 256 + Blue * 65536;
+}
+
+} // namespace
+
+TColor ColorToRGB(TColor Color, const QPalette& Palette) {
+    if (Color >= 0)
+        return Color & 0x00FFFFFF;
+    QPalette::ColorRole role;
+    switch (Color) {
+    case clBtnFace:
+        role = QPalette::Button;
+        break;
+    case clBtnShadow:
+        role = QPalette::Dark;
+        break;
+    case clBtnHighlight:
+        role = QPalette::Light;
+        break;
+    case clWindowText:
+        role = QPalette::WindowText;
+        break;
+    default:
+        return clBlack;
+    }
+    // The active group always: a disabled control looks like an enabled one.
+    const QColor c = Palette.color(QPalette::Active, role);
+    return packRGB(c.red(), c.green(), c.blue());
+}
+
+QColor ToQColor(TColor Color, const QPalette& Palette) {
+    const TColor rgb = ColorToRGB(Color, Palette);
+    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+int BlendChannel(int From, int To, int Percent) {
+    return From + ((To - From) * Percent) / 100;
+}
+
+TColor ShadeColor(TColor Color, int Percent) {
+    const int magnitude = std::abs(Percent);
+    const int target = Percent > 0 ? 255 : 0;
+    const int red = BlendChannel(Color & 0xFF, target, magnitude);
+    const int green = BlendChannel((Color >> 8) & 0xFF, target, magnitude);
+    const int blue = BlendChannel((Color >> 16) & 0xFF, target, magnitude);
+    return packRGB(red, green, blue);
+}
+
+TKnobGeometry KnobGeometry(int Width, int Height) {
+    const int w = Width - 3;
+    const int h = Height - 3;
+    const int m = std::min(w, h);
+    TKnobGeometry g;
+    g.Left = (w - m) / 2;
+    g.Top = (h - m) / 2;
+    g.Right = g.Left + m;
+    g.Bottom = g.Top + m;
+    g.Radius = m / 2;
+    g.CentreX = g.Left + g.Radius;
+    g.CentreY = g.Top + g.Radius;
+    return g;
+}
+
+bool PointInKnob(const TKnobGeometry& Geometry, QPoint P) {
+    const double dx = double(P.x()) - Geometry.CentreX;
+    const double dy = double(P.y()) - Geometry.CentreY;
+    return roundEven(std::sqrt(dx * dx + dy * dy)) <= Geometry.Radius;
+}
+
+int KnobAngle(int dx, int dy) {
+    if (dx == 0)
+        return dy < 0 ? 180 : 0;
+    // 57.3 degrees per radian, as the knob has always turned.
+    const int a = std::abs(roundEven(std::atan(double(dy) / dx) * 57.3));
+    if (dx > 0)
+        return dy > 0 ? 270 + a : 270 - a;
+    return dy < 0 ? 90 + a : 90 - a;
+}
+
+int PositionFromAngle(int Theta, int Min, int Max) {
+    const int v = Min + ((Theta - 35) * (Max - Min)) / 290;
+    return std::clamp(v, Min, Max);
+}
+
+QPoint IndicatorCentre(const TKnobGeometry& Geometry, int Position, int Min, int Max) {
+    float a = float(double((Position - Min) * 290) / double(Max - Min) + 35.0);
+    if (a > 270)
+        a -= 270;
+    else
+        a += 90;
+    const double radians = double(a) * kPi / 180.0;
+    const double reach = Geometry.Radius * 0.7;
+    return QPoint(Geometry.CentreX + roundEven(std::cos(radians) * reach),
+                  Geometry.CentreY + roundEven(std::sin(radians) * reach));
+}
+
+int IndicatorRadius(int Radius) {
+    return std::max(Radius / 6, 1);
+}
+
+QPoint GlintOffset(int Radius, int Glint) {
+    const double g = (45 - Glint) * kPi / 180.0;
+    return QPoint(std::abs(roundEven(Radius * std::cos(g))),
+                  std::abs(roundEven(Radius * std::sin(g))));
+}
+
+void StepGlint(std::int16_t& Glint, std::int16_t& GlintStep) {
+    Glint += GlintStep;
+    if (Glint > 9) {
+        Glint = 6;
+        GlintStep = -2;
+    } else if (Glint < 0) {
+        Glint = 2;
+        GlintStep = 2;
+    }
+}
+
+namespace {
+
+// Qt fills a shape's box exactly but strokes one pixel beyond its right and bottom edges.
+QRect shapeBox(const QPainter& Canvas, int Left, int Top, int Right, int Bottom) {
+    const int inset = Canvas.pen().style() == Qt::NoPen ? 0 : 1;
+    return QRect(Left, Top, Right - Left - inset, Bottom - Top - inset);
+}
+
+// Screen angle of the radial from (cx, cy) through P, counterclockwise from 3 o'clock.
+double radialAngle(double cx, double cy, QPoint P) {
+    return std::atan2(-(P.y() - cy), P.x() - cx) * 180.0 / kPi;
+}
+
+} // namespace
+
+void DrawEllipse(QPainter& Canvas, int Left, int Top, int Right, int Bottom) {
+    Canvas.drawEllipse(shapeBox(Canvas, Left, Top, Right, Bottom));
+}
+
+void DrawPie(QPainter& Canvas, int Left, int Top, int Right, int Bottom, QPoint From, QPoint To) {
+    const double cx = (Left + Right) / 2.0;
+    const double cy = (Top + Bottom) / 2.0;
+    const double start = radialAngle(cx, cy, From);
+    double span = radialAngle(cx, cy, To) - start;
+    if (span <= 0)
+        span += 360;
+    // Qt measures pie angles in sixteenths of a degree.
+    Canvas.drawPie(shapeBox(Canvas, Left, Top, Right, Bottom), roundEven(start * 16),
+                   roundEven(span * 16));
+}
+
+void PaintThroughImage(QPainter& Target, QSize Size, const std::function<void(QPainter&)>& Draw) {
+    QImage image(Size, QImage::Format_RGB32);
+    if (!image.isNull()) {
+        QPainter painter;
+        if (painter.begin(&image)) {
+            Draw(painter);
+            painter.end();
+            Target.drawImage(0, 0, image);
+            return;
+        }
+    }
+    Draw(Target);
+}
+
+} // namespace mmgadget
