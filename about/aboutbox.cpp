@@ -29,8 +29,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     setFixedSize(298, 313);
 
     // Designer keeps font sizes in points; the layout's character heights are pixels. The
-    // labels' boldness comes from the layout.
-    setFont(fonts::layoutFont("System", 13));
+    // labels' boldness comes from the layout, so it is read before the window's bold font
+    // is set.
     for (QLabel* label : findChildren<QLabel*>()) {
         label->setFont(fonts::layoutFont("MS Sans Serif", 11,
                                          label->font().bold() ? fonts::Bold : fonts::Plain));
@@ -38,6 +38,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
         palette.setColor(QPalette::WindowText, Qt::black);
         label->setPalette(palette);
     }
+    setFont(fonts::layoutFont("System", 13));
 
     BitBtn1->setIcon(okGlyph());
     BitBtn1->setIconSize(QSize(18, 18));

@@ -67,6 +67,7 @@ QString labelText(TAboutBox* box, const QString& name) {
 } // namespace
 
 Q_DECLARE_METATYPE(Setup)
+Q_DECLARE_METATYPE(std::function<void(TAboutBox*)>)
 
 class TestAbout : public QObject {
     Q_OBJECT
@@ -234,6 +235,203 @@ private slots:
         });
         QCOMPARE(title, caption);
         QCOMPARE(label, productName);
+    }
+
+    void layout_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("wordWrap");
+        const auto row = [](const char* name, const char* parent, QRect geometry, const char* text,
+                            bool bold, bool wordWrap) {
+            QTest::newRow(name) << name << parent << geometry << text << bold << wordWrap;
+        };
+        row("Label1", "AboutBox", {12, 152, 102, 13}, "Windows Version:", true, true);
+        row("Label2", "AboutBox", {12, 168, 77, 13}, "DOS Version:", true, true);
+        row("WinVersion", "AboutBox", {128, 152, 161, 13}, "", false, true);
+        row("DosVersion", "AboutBox", {128, 168, 161, 13}, "", false, true);
+        row("Label3", "AboutBox", {12, 184, 75, 13}, "Coprocessor:", true, true);
+        row("Coprocessor", "AboutBox", {128, 184, 162, 13}, "", false, true);
+        row("Label4", "AboutBox", {12, 200, 30, 13}, "CPU:", true, true);
+        row("CPU", "AboutBox", {128, 200, 162, 13}, "", false, true);
+        row("Label5", "AboutBox", {12, 224, 77, 13}, "Free Memory:", true, true);
+        row("FreeMemory", "AboutBox", {128, 224, 162, 13}, "", false, true);
+        row("Label6", "AboutBox", {12, 240, 94, 13}, "Free Resources:", true, true);
+        row("FreeResources", "AboutBox", {128, 240, 163, 13}, "", false, true);
+        row("Label8", "AboutBox", {12, 112, 31, 13}, "User:", true, true);
+        row("UserName", "AboutBox", {128, 114, 163, 13}, "", false, true);
+        row("Label10", "AboutBox", {12, 128, 56, 13}, "Company:", true, true);
+        row("CompanyName", "AboutBox", {126, 128, 164, 13}, "", false, true);
+        row("Label9", "AboutBox", {12, 256, 105, 13}, "Free Disk Space:", true, true);
+        row("FreeDisk", "AboutBox", {128, 256, 163, 13}, "", false, true);
+        row("Panel1", "AboutBox", {8, 8, 281, 93}, "", false, false);
+        row("ProgramIcon", "Panel1", {8, 8, 32, 32}, "", false, false);
+        row("ProductName", "Panel1", {56, 8, 189, 13}, "Product Name", true, false);
+        row("Version", "Panel1", {56, 28, 217, 13}, "Version", false, false);
+        row("Copyright", "Panel1", {8, 52, 265, 13}, "Copyright", false, false);
+        row("Comments", "Panel1", {8, 72, 265, 13}, "Comments", false, true);
+        row("BitBtn1", "AboutBox", {113, 280, 71, 26}, "OK", true, false);
+    }
+    // Every control of the window where the layout puts it, with its font and settings.
+    void layout() {
+        QFETCH(QString, name);
+        QFETCH(QString, parent);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, text);
+        QFETCH(bool, bold);
+        QFETCH(bool, wordWrap);
+        TAboutBox box;
+        auto* widget = box.findChild<QWidget*>(name);
+        QVERIFY(widget);
+        QCOMPARE(widget->parentWidget()->objectName(), parent);
+        QCOMPARE(widget->geometry(), geometry);
+        const QFontInfo font(widget->font());
+
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            // The window's "System" font, an OK glyph, and Enter presses it.
+            QCOMPARE(button->text(), text);
+            QCOMPARE(font.family(), "Liberation Sans");
+            QCOMPARE(font.bold(), bold);
+            QCOMPARE(font.pixelSize(), 13);
+            QVERIFY(!button->icon().isNull());
+            QVERIFY(button->isDefault());
+            QCOMPARE(button->focusPolicy(), Qt::StrongFocus);
+        } else if (name == "ProgramIcon") {
+            QVERIFY(static_cast<QLabel*>(widget)->hasScaledContents());
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            QCOMPARE(label->text(), text);
+            QCOMPARE(font.family(), "Liberation Sans");
+            QCOMPARE(font.bold(), bold);
+            QCOMPARE(font.pixelSize(), 11);
+            QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::black));
+            QCOMPARE(label->wordWrap(), wordWrap);
+            // Top-left, so a wrapped second line falls outside the box and only the first
+            // one shows.
+            QCOMPARE(label->alignment(), Qt::AlignLeft | Qt::AlignTop);
+        } else {
+            auto* panel = qobject_cast<QFrame*>(widget);
+            QVERIFY(panel);
+            // Lowered outer and raised inner bevel of a pixel each.
+            QCOMPARE(panel->frameShape(), QFrame::Box);
+            QCOMPARE(panel->frameShadow(), QFrame::Sunken);
+            QCOMPARE(panel->frameWidth(), 2);
+        }
+        // Only the OK button takes the keyboard focus.
+        QCOMPARE(widget->focusPolicy() != Qt::NoFocus, name == "BitBtn1");
+    }
+
+    // The window as Execute shows it: captioned, fixed, centred, modal, OK focused, with the
+    // application's icon and the product strings.
+    void window() {
+        QString title, product, version, copyright, comments;
+        QSize size, minimum, maximum;
+        QPoint offCentre;
+        Qt::WindowFlags flags;
+        bool modal = false, focused = false;
+        QColor iconColour;
+        executeWith(dlg, [&](TAboutBox* box) {
+            title = box->windowTitle();
+            product = box->ProductName->text();
+            version = box->Version->text();
+            copyright = box->Copyright->text();
+            comments = box->Comments->text();
+            size = box->size();
+            minimum = box->minimumSize();
+            maximum = box->maximumSize();
+            offCentre = box->frameGeometry().center() - box->screen()->availableGeometry().center();
+            flags = box->windowFlags();
+            modal = box->windowModality() == Qt::ApplicationModal;
+            focused = QTest::qWaitFor([box] { return box->BitBtn1->hasFocus(); });
+            iconColour = box->ProgramIcon->pixmap().toImage().pixelColor(16, 16);
+            box->BitBtn1->click();
+        });
+        QCOMPARE(title, "About Dunmere Telvo Player");
+        QCOMPARE(product, dlg.ProductName);
+        QCOMPARE(version, dlg.Version);
+        QCOMPARE(copyright, dlg.Copyright);
+        QCOMPARE(comments, dlg.Comments);
+        QCOMPARE(size, QSize(298, 313));
+        QCOMPARE(minimum, size);
+        QCOMPARE(maximum, size);
+        QVERIFY2(offCentre.manhattanLength() <= 2, qPrintable(QString::number(offCentre.x())));
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(modal);
+        QVERIFY(focused);
+        QCOMPARE(iconColour, QColor(Qt::red));
+    }
+
+    void closing_data() {
+        QTest::addColumn<std::function<void(TAboutBox*)>>("close");
+        QTest::addColumn<bool>("result");
+        QTest::newRow("OK clicked") << std::function<void(TAboutBox*)>([](TAboutBox* box) {
+            QTest::mouseClick(box->BitBtn1, Qt::LeftButton);
+        }) << true;
+        QTest::newRow("Enter") << std::function<void(TAboutBox*)>([](TAboutBox* box) {
+            QTest::keyClick(box->focusWidget(), Qt::Key_Return);
+        }) << true;
+        QTest::newRow("Close command")
+            << std::function<void(TAboutBox*)>([](TAboutBox* box) { box->close(); }) << false;
+        QTest::newRow("Escape") << std::function<void(TAboutBox*)>([](TAboutBox* box) {
+            QTest::keyClick(box->focusWidget(), Qt::Key_Escape);
+        }) << false;
+    }
+    void closing() {
+        QFETCH(std::function<void(TAboutBox*)>, close);
+        QFETCH(bool, result);
+        bool stillUp = false;
+        const bool ok = executeWith(dlg, [&](TAboutBox* box) {
+            close(box);
+            // Should the way of closing fail, close the window anyway and fail below.
+            stillUp = box->isVisible();
+            if (stillUp)
+                box->done(-1);
+        });
+        QVERIFY(!stillUp);
+        QCOMPARE(ok, result);
+    }
+
+    // Every Execute makes a window of its own and reads the facts afresh; the window is gone
+    // once the event loop has run.
+    void twoWindows() {
+        TAboutBox* windows[2] = {};
+        QString versions[2];
+        for (int i = 0; i < 2; ++i) {
+            fake.version = i == 0 ? 0x0616'0A03 : 0x0616'0B03;
+            executeWith(dlg, [&](TAboutBox* box) {
+                windows[i] = box;
+                versions[i] = box->WinVersion->text();
+                box->BitBtn1->click();
+            });
+        }
+        QVERIFY(windows[0] && windows[1]);
+        QVERIFY(windows[0] != windows[1]);
+        QCOMPARE(versions[0], "3.10");
+        QCOMPARE(versions[1], "3.11");
+        QCOMPARE(fake.versionCalls, 4);
+        QCOMPARE(AboutBox.data(), windows[1]);
+        QTRY_VERIFY(AboutBox.isNull());
+    }
+
+    // The modal loop goes on delivering other objects' timers, so playback carries on
+    // behind the About window.
+    void timersRunBehind() {
+        QObject player;
+        QTimer timer(&player);
+        int ticksWhileUp = 0;
+        connect(&timer, &QTimer::timeout, &player, [&] {
+            if (QApplication::activeModalWidget())
+                ++ticksWhileUp;
+        });
+        timer.start(10);
+        bool ticked = false;
+        executeWith(dlg, [&](TAboutBox* box) {
+            ticked = QTest::qWaitFor([&] { return ticksWhileUp >= 3; }, 10000);
+            box->BitBtn1->click();
+        });
+        QVERIFY(ticked);
     }
 };
 
