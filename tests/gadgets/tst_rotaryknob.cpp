@@ -75,6 +75,19 @@ private slots:
         QVERIFY(knob.testAttribute(Qt::WA_OpaquePaintEvent));
     }
 
+    // A window layout sets the properties by name, with int values.
+    void layoutProperties() {
+        TRotaryKnob knob;
+        QVERIFY(knob.setProperty("Min", 1));
+        QVERIFY(knob.setProperty("Position", 7));
+        QVERIFY(knob.setProperty("IndicatorColor", int(clLime)));
+        QVERIFY(knob.setProperty("Color", int(clYellow)));
+        QCOMPARE(knob.Min(), 1);
+        QCOMPARE(knob.Position(), 7);
+        QCOMPARE(knob.IndicatorColor(), clLime);
+        QCOMPARE(knob.Color(), clYellow);
+    }
+
     void writers_data() {
         QTest::addColumn<QPoint>("startRange"); // Min, Max
         QTest::addColumn<int>("startPosition");
