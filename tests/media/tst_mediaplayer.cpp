@@ -1,6 +1,10 @@
 #include "mediaplayer.h"
+#include "testmedia.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <vector>
@@ -55,11 +59,31 @@ bool hasColour(const QImage& image, const QRect& rect) {
     return false;
 }
 
+// How many of this process's open files are path.
+int openDescriptors(const QString& path) {
+    const QString target = QFileInfo(path).canonicalFilePath();
+    int count = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System))
+        if (fd.symLinkTarget() == target)
+            ++count;
+    return count;
+}
+
+// A colour within tol of each channel of expected (JPEG coding moves colours).
+bool near(const QColor& c, const QColor& expected, int tol = 40) {
+    return qAbs(c.red() - expected.red()) <= tol && qAbs(c.green() - expected.green()) <= tol &&
+           qAbs(c.blue() - expected.blue()) <= tol;
+}
+
+constexpr int kNoticeTimeout = 20000;
+
 } // namespace
 
 class TestMediaPlayer : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void autoEnabling_data();
     void autoEnabling();
     void buttonsTileTheBar();
@@ -68,7 +92,29 @@ private slots:
     void spacePressesTheFocusedButtonEvenDisabled();
     void refusedClickSkipsTheOwnAction();
     void notifyValueIsSuccessfulBeforeAnyNotice();
+    void enablingFollowsARealDevice();
+    void failedOpenLeavesNoButtons();
+    void notifyValueAfterEndOrStop_data();
+    void notifyValueAfterEndOrStop();
+    void autoRewindReplaysFromTheStart_data();
+    void autoRewindReplaysFromTheStart();
+    void videoFramesShowInDisplayAtTheRectangle();
+    void deviceClosesWithTheBar();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_avi; // 320 x 240 colour bars, 1 s
+    QString m_wav; // 600 ms tone
 };
+
+void TestMediaPlayer::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    media::setSilentOutput(true);
+    m_avi = testmedia::makeAvi(m_dir.filePath(QStringLiteral("bars.avi")), 1000);
+    m_wav = testmedia::makeWav(m_dir.filePath(QStringLiteral("tone.wav")), 600);
+    QVERIFY(!m_avi.isEmpty());
+    QVERIFY(!m_wav.isEmpty());
+}
 
 void TestMediaPlayer::autoEnabling_data() {
     QTest::addColumn<TButtonSet>("before");
@@ -245,6 +291,198 @@ void TestMediaPlayer::notifyValueIsSuccessfulBeforeAnyNotice() {
     QVERIFY(!bar.autoOpen());
     QVERIFY(bar.autoRewind());
     QVERIFY(!bar.shareable());
+}
+
+void TestMediaPlayer::enablingFollowsARealDevice() {
+    TMediaPlayer bar;
+    bar.resize(289, 30);
+    QSignalSpy notices(&bar, &TMediaPlayer::OnNotify);
+    bar.setFileName(m_avi);
+    bar.Open();
+    const TButtonSet opened{btPlay, btNext, btPrev, btStep, btBack};
+    QCOMPARE(bar.enabledButtons(), opened);
+
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, centreOf(btPlay, bar));
+    QCOMPARE(bar.Mode(), media::Mode::Play);
+    QCOMPARE(bar.enabledButtons(), (TButtonSet{btPause, btStop, btNext, btPrev, btStep, btBack}));
+
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, centreOf(btPause, bar));
+    QCOMPARE(bar.Mode(), media::Mode::Pause);
+    const TButtonSet paused{btPlay, btPause, btStop, btNext, btPrev, btStep, btBack};
+    QCOMPARE(bar.enabledButtons(), paused);
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, centreOf(btPause, bar)); // resumes
+    QCOMPARE(bar.Mode(), media::Mode::Play);
+
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, centreOf(btStop, bar));
+    QCOMPARE(bar.Mode(), media::Mode::Stop);
+    QCOMPARE(bar.enabledButtons(), opened);
+    QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kNoticeTimeout);
+    QCOMPARE(bar.notifyValue(), media::NotifyResult::Aborted);
+
+    // Played to its end: the notice finds the device stopped.
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, centreOf(btPlay, bar));
+    QVERIFY(!bar.enabledButtons().contains(btPlay));
+    QVERIFY(notices.wait(kNoticeTimeout));
+    QCOMPARE(bar.notifyValue(), media::NotifyResult::Successful);
+    QCOMPARE(bar.enabledButtons(), opened);
+
+    bar.Close();
+    QVERIFY(bar.enabledButtons().isEmpty());
+}
+
+void TestMediaPlayer::failedOpenLeavesNoButtons() {
+    TMediaPlayer bar;
+    bar.setFileName(m_wav);
+    bar.Open();
+    QVERIFY(!bar.enabledButtons().isEmpty());
+    const QString text =
+        testmedia::writeFile(m_dir.filePath(QStringLiteral("text.wav")), "not a sound\n");
+    bar.setFileName(text);
+    QVERIFY_THROWS_EXCEPTION(media::MediaError, bar.Open());
+    QVERIFY(!bar.device()->isOpen());
+    QVERIFY(bar.enabledButtons().isEmpty());
+    QVERIFY_THROWS_EXCEPTION(media::MediaError, bar.Length());
+    QCOMPARE(bar.Mode(), media::Mode::NotReady);
+}
+
+void TestMediaPlayer::notifyValueAfterEndOrStop_data() {
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<media::NotifyResult>("result");
+    QTest::newRow("played to the end") << false << media::NotifyResult::Successful;
+    QTest::newRow("stopped") << true << media::NotifyResult::Aborted;
+}
+
+// A play started by the operation rather than the button leaves Stop shown disabled, as in a
+// play of a selection; the space key still presses it.
+void TestMediaPlayer::notifyValueAfterEndOrStop() {
+    QFETCH(bool, stop);
+    QFETCH(media::NotifyResult, result);
+    TMediaPlayer bar;
+    bar.resize(289, 30);
+    std::vector<media::NotifyResult> seen;
+    connect(&bar, &TMediaPlayer::OnNotify, &bar, [&](QObject* sender) {
+        QCOMPARE(sender, &bar);
+        seen.push_back(bar.notifyValue());
+    });
+    bar.setFileName(m_wav);
+    bar.Open();
+    bar.Play();
+    QCOMPARE(bar.Mode(), media::Mode::Play);
+    QCOMPARE(bar.enabledButtons(), (TButtonSet{btPlay, btNext, btPrev}));
+    QCOMPARE(bar.notifyValue(), media::NotifyResult::Successful); // nothing has ended yet
+    if (stop) {
+        QTest::keyClick(&bar, Qt::Key_Right);
+        QTest::keyClick(&bar, Qt::Key_Right);
+        QTest::keyClick(&bar, Qt::Key_Space);
+        QCOMPARE(bar.Mode(), media::Mode::Stop);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), size_t(1), kNoticeTimeout);
+    QCOMPARE(seen.front(), result);
+    QCOMPARE(bar.notifyValue(), result);
+    QCOMPARE(bar.Mode(), media::Mode::Stop);
+}
+
+void TestMediaPlayer::autoRewindReplaysFromTheStart_data() {
+    QTest::addColumn<bool>("autoRewind");
+    QTest::newRow("on") << true;
+    QTest::newRow("off") << false;
+}
+
+void TestMediaPlayer::autoRewindReplaysFromTheStart() {
+    QFETCH(bool, autoRewind);
+    TMediaPlayer bar;
+    QSignalSpy notices(&bar, &TMediaPlayer::OnNotify);
+    bar.setAutoRewind(autoRewind);
+    bar.setFileName(m_wav);
+    bar.Open();
+    bar.Play();
+    QVERIFY(notices.wait(kNoticeTimeout));
+    QCOMPARE(bar.Position(), bar.Length());
+
+    bar.Play();
+    if (autoRewind) {
+        QCOMPARE(bar.Mode(), media::Mode::Play);
+        QVERIFY2(bar.Position() < bar.Length() / 2, qPrintable(QString::number(bar.Position())));
+    } else {
+        // At its end a play has nothing to do: it ends at once.
+        QCOMPARE(bar.Mode(), media::Mode::Stop);
+    }
+    QVERIFY(notices.wait(kNoticeTimeout));
+    QCOMPARE(bar.notifyValue(), media::NotifyResult::Successful);
+    QCOMPARE(bar.Position(), bar.Length());
+}
+
+void TestMediaPlayer::videoFramesShowInDisplayAtTheRectangle() {
+    const QColor background(90, 60, 30);
+    const QColor coverColour(255, 128, 0);
+    QWidget display;
+    display.resize(240, 180);
+    QPalette palette = display.palette();
+    palette.setColor(QPalette::Window, background);
+    display.setPalette(palette);
+    display.setAutoFillBackground(true);
+    // A panel laid over part of the picture, as the idle display is.
+    QWidget cover(&display);
+    cover.setGeometry(100, 100, 40, 30);
+    palette.setColor(QPalette::Window, coverColour);
+    cover.setPalette(palette);
+    cover.setAutoFillBackground(true);
+    display.show();
+
+    TMediaPlayer bar;
+    bar.setFileName(m_avi);
+    bar.Open();
+    bar.setDisplay(&display);
+    const QRect rect(20, 30, 160, 120);
+    bar.setDisplayRect(rect);
+    QVERIFY(bar.videoDisplay());
+    QCOMPARE(bar.videoDisplay()->parentWidget(), &display);
+    QCOMPARE(bar.videoDisplay()->geometry(), rect);
+    QVERIFY(!bar.videoDisplay()->isVisible()); // nothing shows before the play
+
+    bar.Play();
+    QTRY_VERIFY_WITH_TIMEOUT(bar.videoDisplay()->isVisible(), kNoticeTimeout);
+    QCOMPARE(bar.videoDisplay()->frame().size(), rect.size());
+    bar.Pause();
+    QCOMPARE(bar.Mode(), media::Mode::Pause);
+
+    QImage shot = display.grab().toImage();
+    // Colour bars: white at the picture's left, blue at its right.
+    const QColor left = shot.pixelColor(rect.left() + 4, rect.top() + 4);
+    QVERIFY2(near(left, QColor(235, 235, 235)), qPrintable(left.name()));
+    const QColor right = shot.pixelColor(rect.right() - 4, rect.top() + 4);
+    QVERIFY2(near(right, QColor(0, 0, 235)), qPrintable(right.name()));
+    for (const QPoint& outside : {rect.topLeft() - QPoint(1, 1), rect.bottomRight() + QPoint(1, 1),
+                                  QPoint(rect.right() + 1, rect.top())})
+        QCOMPARE(shot.pixelColor(outside), background);
+    QCOMPARE(shot.pixelColor(110, 110), coverColour);
+
+    // Stopped, the picture is cleared and Display shows through.
+    bar.Stop();
+    shot = display.grab().toImage();
+    QCOMPARE(shot.pixelColor(rect.left() + 4, rect.top() + 4), background);
+    QCOMPARE(shot.pixelColor(rect.right() - 4, rect.top() + 4), background);
+}
+
+void TestMediaPlayer::deviceClosesWithTheBar() {
+    QWidget display;
+    display.resize(100, 80);
+    bool noticed = false;
+    auto* bar = new TMediaPlayer;
+    connect(bar, &TMediaPlayer::OnNotify, &display, [&] { noticed = true; });
+    bar->setFileName(m_avi);
+    bar->Open();
+    bar->setDisplay(&display);
+    bar->Play();
+    QVERIFY(bar->device()->isOpen());
+    QVERIFY(openDescriptors(m_avi) > 0);
+    QVERIFY(display.findChild<VideoDisplay*>());
+
+    delete bar;
+    QCOMPARE(openDescriptors(m_avi), 0);
+    QVERIFY(!display.findChild<VideoDisplay*>());
+    QCoreApplication::processEvents();
+    QVERIFY(!noticed); // the aborted play's notice goes nowhere
 }
 
 QTEST_MAIN(TestMediaPlayer)
