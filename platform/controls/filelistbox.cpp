@@ -1,0 +1,130 @@
+#include "filelistbox.h"
+
+#include "controlerror.h"
+#include "folders.h"
+#include "itemheight.h"
+
+#include <QMouseEvent>
+
+namespace {
+constexpr int NameRole = Qt::UserRole;
+}
+
+TFileListBox::TFileListBox(QWidget* parent)
+    : QListWidget(parent), m_delegate(new controls::ItemHeightDelegate(this)) {
+    setItemDelegate(m_delegate);
+    setUniformItemSizes(true);
+    setSelectionMode(ExtendedSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(this, &QListWidget::itemSelectionChanged, this, &TFileListBox::onSelectionChanged);
+    controls::runReportingErrors([this] { setDirectory(controls::currentFolder()); });
+}
+
+void TFileListBox::setDirectory(const QString& folder) {
+    const QString clean = controls::cleanFolder(folder);
+    const QStringList names = controls::listMatchingFiles(clean, m_mask);
+    m_directory = clean;
+    fill(names);
+}
+
+void TFileListBox::ApplyFilePath(const QString& folder) {
+    if (controls::cleanFolder(folder) != m_directory)
+        setDirectory(folder);
+}
+
+void TFileListBox::Refresh() {
+    setDirectory(m_directory);
+}
+
+void TFileListBox::setMask(const QString& mask) {
+    if (mask == m_mask)
+        return;
+    m_mask = mask;
+    if (!m_directory.isEmpty())
+        fill(controls::listMatchingFiles(m_directory, m_mask));
+}
+
+int TFileListBox::ItemHeight() const {
+    return m_delegate->itemHeight();
+}
+
+void TFileListBox::setItemHeight(int height) {
+    m_delegate->setItemHeight(height);
+    doItemsLayout();
+}
+
+bool TFileListBox::MultiSelect() const {
+    return selectionMode() == ExtendedSelection;
+}
+
+void TFileListBox::setMultiSelect(bool on) {
+    setSelectionMode(on ? ExtendedSelection : SingleSelection);
+}
+
+QString TFileListBox::FileName() const {
+    const QListWidgetItem* focused = currentItem();
+    if (!focused || !focused->isSelected())
+        return QString();
+    return controls::joinPath(m_directory, focused->data(NameRole).toString());
+}
+
+int TFileListBox::SelCount() const {
+    return int(selectedItems().size());
+}
+
+QString TFileListBox::Item(int i) const {
+    return item(i)->data(NameRole).toString();
+}
+
+bool TFileListBox::Selected(int i) const {
+    return item(i)->isSelected();
+}
+
+void TFileListBox::setSelected(int i, bool selected) {
+    ++m_programmatic;
+    item(i)->setSelected(selected);
+    --m_programmatic;
+}
+
+void TFileListBox::setItemIndex(int i) {
+    ++m_programmatic;
+    setCurrentRow(i, QItemSelectionModel::NoUpdate);
+    --m_programmatic;
+}
+
+void TFileListBox::fill(const QStringList& names) {
+    ++m_programmatic;
+    setUpdatesEnabled(false);
+    clear();
+    for (const QString& name : names) {
+        auto* entry = new QListWidgetItem(controls::shownName(name));
+        entry->setData(NameRole, name);
+        addItem(entry);
+    }
+    setUpdatesEnabled(true);
+    --m_programmatic;
+}
+
+void TFileListBox::onSelectionChanged() {
+    if (m_programmatic)
+        return;
+    ++m_selectionChanges;
+    emit Click();
+}
+
+// A click on an item always counts as a choice, even when the selection stays as it
+// was (clicking the one selected file opens it again). Qt may change the selection on
+// the press or, for an item already selected, on the release: count the whole click.
+void TFileListBox::mousePressEvent(QMouseEvent* event) {
+    const bool onItem = event->button() == Qt::LeftButton && itemAt(event->position().toPoint());
+    m_changesAtPress = onItem ? m_selectionChanges : -1;
+    QListWidget::mousePressEvent(event);
+}
+
+void TFileListBox::mouseReleaseEvent(QMouseEvent* event) {
+    const int atPress = m_changesAtPress;
+    m_changesAtPress = -1;
+    QListWidget::mouseReleaseEvent(event);
+    if (atPress >= 0 && m_selectionChanges == atPress && event->button() == Qt::LeftButton)
+        emit Click();
+}

@@ -1,0 +1,106 @@
+#include "gauge.h"
+
+#include <QPainter>
+
+TGauge::TGauge(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TGauge::setForeColor(const QColor& color) {
+    if (color == m_foreColor)
+        return;
+    m_foreColor = color;
+    changed();
+}
+
+void TGauge::setBackColor(const QColor& color) {
+    if (color == m_backColor)
+        return;
+    m_backColor = color;
+    changed();
+}
+
+void TGauge::setMinValue(qint32 value) {
+    if (value == m_min)
+        return;
+    m_min = value;
+    if (m_progress < m_min)
+        m_progress = m_min;
+    changed();
+}
+
+void TGauge::setMaxValue(qint32 value) {
+    if (value == m_max)
+        return;
+    m_max = value;
+    if (m_progress > m_max)
+        m_progress = m_max;
+    changed();
+}
+
+void TGauge::setProgress(qint32 value) {
+    if (value == m_progress || value < m_min || value > m_max)
+        return;
+    m_progress = value;
+    changed();
+}
+
+void TGauge::setShowText(bool on) {
+    if (on == m_showText)
+        return;
+    m_showText = on;
+    changed();
+}
+
+int TGauge::PercentDone() const {
+    const qint64 range = qint64(m_max) - m_min;
+    if (range <= 0)
+        return 0;
+    return int((qint64(m_progress) - m_min) * 100 / range);
+}
+
+QString TGauge::PercentText() const {
+    return QStringLiteral("%1%").arg(PercentDone());
+}
+
+int TGauge::filledWidth(qint64 progress, qint64 min, qint64 max, int width) {
+    if (max <= min)
+        return 0;
+    return int((progress - min) * width / (max - min));
+}
+
+void TGauge::changed() {
+    update();
+}
+
+// The frame is drawn whole into an image and copied in one step: a thin border, the bar,
+// and the text in the bar's colour over the empty part and the back colour over the
+// filled part, so it reads on both.
+void TGauge::paintEvent(QPaintEvent*) {
+    const qreal dpr = devicePixelRatioF();
+    if (m_frame.size() != size() * dpr) {
+        m_frame = QImage(size() * dpr, QImage::Format_RGB32);
+        m_frame.setDevicePixelRatio(dpr);
+    }
+    {
+        QPainter p(&m_frame);
+        const QRect outer = rect();
+        p.fillRect(outer, Qt::black);
+        const QRect inner = outer.adjusted(1, 1, -1, -1);
+        p.fillRect(inner, m_backColor);
+        const int filled = filledWidth(m_progress, m_min, m_max, inner.width());
+        const QRect bar(inner.left(), inner.top(), filled, inner.height());
+        p.fillRect(bar, m_foreColor);
+        if (m_showText) {
+            p.setFont(font());
+            const QString text = PercentText();
+            p.setClipRect(inner.adjusted(filled, 0, 0, 0));
+            p.setPen(m_foreColor);
+            p.drawText(inner, Qt::AlignCenter, text);
+            p.setClipRect(bar);
+            p.setPen(m_backColor);
+            p.drawText(inner, Qt::AlignCenter, text);
+        }
+    }
+    QPainter(this).drawImage(0, 0, m_frame);
+}
