@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <fnmatch.h>
 #include <memory>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,8 +159,19 @@ QString folderName(const QString& folder) {
 bool matchesMask(const QByteArray& name, const QByteArray& mask) {
     for (const QByteArray& pattern : mask.split(';')) {
         const QByteArray p = pattern.trimmed();
-        if (!p.isEmpty() && fnmatch(p.constData(), name.constData(), FNM_CASEFOLD) == 0)
+        if (p.isEmpty())
+            continue;
+        // "*.avi" is the common case: a suffix compare, many times faster than fnmatch.
+        const QByteArray suffix = p.mid(1);
+        if (p.startsWith('*') && !suffix.contains('*') && !suffix.contains('?') &&
+            !suffix.contains('[') && !suffix.contains('\\')) {
+            if (name.size() >= suffix.size() &&
+                strncasecmp(name.constData() + name.size() - suffix.size(), suffix.constData(),
+                            suffix.size()) == 0)
+                return true;
+        } else if (fnmatch(p.constData(), name.constData(), FNM_CASEFOLD) == 0) {
             return true;
+        }
     }
     return false;
 }
