@@ -1,10 +1,12 @@
 #include "mediaplayer.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
 #include <QStringList>
+#include <QToolTip>
 
 #include <utility>
 
@@ -259,7 +261,7 @@ void TMediaPlayer::Close() {
     updateVideoDisplay();
 }
 
-template <typename Command> bool TMediaPlayer::command(Command&& run) {
+template <typename Command> void TMediaPlayer::command(Command&& run) {
     m_showStill = false;
     try {
         run();
@@ -270,7 +272,6 @@ template <typename Command> bool TMediaPlayer::command(Command&& run) {
             m_errorMessage = QStringLiteral("Unknown error code");
     }
     refreshPicture();
-    return m_errorMessage.isEmpty();
 }
 
 bool TMediaPlayer::takeNotify(bool byDefault) {
@@ -540,6 +541,23 @@ void TMediaPlayer::focusInEvent(QFocusEvent* event) {
 void TMediaPlayer::focusOutEvent(QFocusEvent* event) {
     update();
     QWidget::focusOutEvent(event);
+}
+
+bool TMediaPlayer::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    static const char* const tips[MPButtonCount] = {"Play", "Pause", "Stop",   "Next", "Previous",
+                                                    "Step", "Back",  "Record", "Eject"};
+    auto* help = static_cast<QHelpEvent*>(event);
+    const int b = mpButtonAt(help->pos(), size());
+    if (b < 0) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), QString::fromLatin1(tips[b]), this,
+                           mpButtonRect(b, size()));
+    }
+    return true;
 }
 
 void TMediaPlayer::showEvent(QShowEvent* event) {

@@ -182,6 +182,7 @@ signals:
     void OnNotify(QObject* Sender);
 
 protected:
+    bool event(QEvent* event) override; // tool tips name the buttons
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -194,7 +195,7 @@ protected:
 private:
     void press(TMPBtnType button);
     bool runCommand(TMPBtnType button);
-    template <typename Command> bool command(Command&& run);
+    template <typename Command> void command(Command&& run);
     bool takeNotify(bool byDefault);
     void deviceNotified(media::NotifyResult result);
     void frameArrived(const QImage& frame);

@@ -100,6 +100,7 @@ private slots:
     void autoRewindReplaysFromTheStart();
     void videoFramesShowInDisplayAtTheRectangle();
     void deviceClosesWithTheBar();
+    void autoOpenOpensWhenFirstShown();
 
 private:
     QTemporaryDir m_dir;
@@ -457,11 +458,38 @@ void TestMediaPlayer::videoFramesShowInDisplayAtTheRectangle() {
         QCOMPARE(shot.pixelColor(outside), background);
     QCOMPARE(shot.pixelColor(110, 110), coverColour);
 
+    // Step leaves the device stopped on the next frame, which stays shown.
+    bar.Step();
+    QVERIFY(bar.videoDisplay()->isVisible());
+
     // Stopped, the picture is cleared and Display shows through.
+    QSignalSpy notices(&bar, &TMediaPlayer::OnNotify);
     bar.Stop();
+    QVERIFY(!bar.videoDisplay()->isVisible());
     shot = display.grab().toImage();
     QCOMPARE(shot.pixelColor(rect.left() + 4, rect.top() + 4), background);
     QCOMPARE(shot.pixelColor(rect.right() - 4, rect.top() + 4), background);
+
+    // So it is when the play ends, and the display goes with the device.
+    QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kNoticeTimeout); // the stopped play's
+    bar.Play();
+    QTRY_VERIFY_WITH_TIMEOUT(bar.videoDisplay()->isVisible(), kNoticeTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 2, kNoticeTimeout);
+    QCOMPARE(bar.notifyValue(), media::NotifyResult::Successful);
+    QVERIFY(!bar.videoDisplay()->isVisible());
+    bar.Close();
+    QVERIFY(!bar.videoDisplay());
+    QVERIFY(!display.findChild<VideoDisplay*>());
+}
+
+void TestMediaPlayer::autoOpenOpensWhenFirstShown() {
+    TMediaPlayer bar;
+    bar.setAutoOpen(true);
+    bar.setFileName(m_wav);
+    QVERIFY(!bar.device()->isOpen());
+    bar.show();
+    QVERIFY(bar.device()->isOpen());
+    QCOMPARE(bar.enabledButtons(), (TButtonSet{btPlay, btNext, btPrev}));
 }
 
 void TestMediaPlayer::deviceClosesWithTheBar() {
