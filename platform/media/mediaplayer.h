@@ -65,7 +65,7 @@ TButtonSet autoEnabledButtons(const TButtonSet& current, bool deviceOpen,
                               const TMPCapabilities& caps, const TMPEvent& event);
 
 // Where button (0..8) sits on a bar of the given size: nine equal buttons whose borders
-// overlap by one pixel. buttonAt() answers -1 off the buttons.
+// overlap by one pixel. mpButtonAt() answers -1 off the buttons.
 QRect mpButtonRect(int button, const QSize& barSize);
 int mpButtonAt(const QPoint& point, const QSize& barSize);
 
@@ -80,8 +80,8 @@ enum TMPTimeFormats { tfMilliseconds };
 // report no errors: a command the device rejects only sets error() and errorMessage().
 //
 // Operations named as commands (Play, Stop, ...) act as the matching button's own action
-// without raising OnClick and without changing the enabled buttons. Open and the queries
-// throw media::MediaError.
+// without raising OnClick and without changing the enabled buttons; they never throw.
+// Open and the queries throw media::MediaError.
 //
 // With a Display widget set and a video open, frames are painted in a child of Display at
 // DisplayRect, below Display's other children, while the device plays or is paused and on
