@@ -1,0 +1,25 @@
+// A stand-in for a copy of the program: tells on stdout whether it became the first copy
+// and each time a later copy asks it to come forward.
+#include "singleinstance.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc != 3)
+        return 2;
+    SingleInstance instance(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[1]));
+    if (!instance.tryBecomePrimary()) {
+        std::printf("secondary\n");
+        return 0;
+    }
+    QObject::connect(&instance, &SingleInstance::activationRequested, [] {
+        std::printf("activated\n");
+        std::fflush(stdout);
+    });
+    std::printf("primary\n");
+    std::fflush(stdout);
+    return app.exec();
+}
