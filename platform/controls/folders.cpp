@@ -156,22 +156,28 @@ QString folderName(const QString& folder) {
     return folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-bool matchesMask(const QByteArray& name, const QByteArray& mask) {
-    for (const QByteArray& pattern : mask.split(';')) {
+FileMask::FileMask(const QString& mask) {
+    for (const QByteArray& pattern : paths::toNative(mask).split(';')) {
         const QByteArray p = pattern.trimmed();
-        if (p.isEmpty())
-            continue;
-        // "*.avi" is the common case: a suffix compare, many times faster than fnmatch.
-        const QByteArray suffix = p.mid(1);
-        if (p.startsWith('*') && !suffix.contains('*') && !suffix.contains('?') &&
-            !suffix.contains('[') && !suffix.contains('\\')) {
-            if (name.size() >= suffix.size() &&
-                strncasecmp(name.constData() + name.size() - suffix.size(), suffix.constData(),
-                            suffix.size()) == 0)
-                return true;
-        } else if (fnmatch(p.constData(), name.constData(), FNM_CASEFOLD) == 0) {
+        const QByteArray rest = p.mid(1);
+        if (p.startsWith('*') && !rest.isEmpty() && !rest.contains('*') && !rest.contains('?') &&
+            !rest.contains('[') && !rest.contains('\\'))
+            m_suffixes << rest;
+        else if (!p.isEmpty())
+            m_patterns << p;
+    }
+}
+
+bool FileMask::matches(const QByteArray& name) const {
+    for (const QByteArray& suffix : m_suffixes) {
+        if (name.size() >= suffix.size() &&
+            strncasecmp(name.constData() + name.size() - suffix.size(), suffix.constData(),
+                        suffix.size()) == 0)
             return true;
-        }
+    }
+    for (const QByteArray& pattern : m_patterns) {
+        if (fnmatch(pattern.constData(), name.constData(), FNM_CASEFOLD) == 0)
+            return true;
     }
     return false;
 }
@@ -179,13 +185,13 @@ bool matchesMask(const QByteArray& name, const QByteArray& mask) {
 QStringList listMatchingFiles(const QString& folder, const QString& mask) {
     const DirHandle dir = openFolder(folder);
     const QByteArray prefix = folderPrefix(folder);
-    const QByteArray nativeMask = mask.toUtf8();
+    const FileMask fileMask(mask);
     QStringList names;
     while (const dirent* entry = readdir(dir.get())) {
         if (entry->d_name[0] == '.')
             continue;
         const QByteArray name = QByteArray::fromRawData(entry->d_name, std::strlen(entry->d_name));
-        if (matchesMask(name, nativeMask) && entryIs(prefix, entry, S_IFREG))
+        if (fileMask.matches(name) && entryIs(prefix, entry, S_IFREG))
             names << paths::fromNative(name);
     }
     std::sort(names.begin(), names.end(), nameLess);

@@ -43,9 +43,17 @@ QStringList folderChain(const QString& folder);
 // The last part of a folder path; "/" for the root.
 QString folderName(const QString& folder);
 
-// True when name matches one of the ";"-separated wildcard patterns of mask, without
-// regard to case (ASCII letters).
-bool matchesMask(const QByteArray& name, const QByteArray& mask);
+// A file mask: ";"-separated wildcard patterns ("*.avi;*.wav;*.mid"), matched against
+// file names without regard to case (ASCII letters).
+class FileMask {
+public:
+    explicit FileMask(const QString& mask);
+    bool matches(const QByteArray& name) const;
+
+private:
+    QList<QByteArray> m_suffixes; // "*.avi" kept as ".avi": a suffix compare is quickest
+    QList<QByteArray> m_patterns; // anything else, for fnmatch
+};
 
 // The names of the regular files in folder that match mask (symbolic links followed,
 // hidden names left out), sorted. Throws ControlError when the folder cannot be read.

@@ -105,11 +105,14 @@ private slots:
         QTest::newRow("not UTF-8") << QByteArray("caf\xe9.WAV") << true;
         QTest::newRow("other") << QByteArray("clip.avi.txt") << false;
         QTest::newRow("no dot") << QByteArray("avi") << false;
+        QTest::newRow("just the extension") << QByteArray(".mid") << true;
     }
     void masks() {
         QFETCH(QByteArray, name);
         QFETCH(bool, matches);
-        QCOMPARE(controls::matchesMask(name, "*.avi;*.wav;*.mid"), matches);
+        QCOMPARE(controls::FileMask("*.avi;*.wav;*.mid").matches(name), matches);
+        QCOMPARE(controls::FileMask("CLIP.[aw]*").matches(name),
+                 name.toLower().startsWith("clip."));
     }
 
     void pseudoFileSystems_data() {
