@@ -2,6 +2,7 @@
 
 #include "controlerror.h"
 #include "directorylistbox.h"
+#include "telvoresources.h"
 
 TDriveComboBox::TDriveComboBox(QWidget* parent)
     : QComboBox(parent), m_source(controls::mountedDrives) {
@@ -34,11 +35,12 @@ void TDriveComboBox::setDirList(TDirectoryListBox* list) {
 }
 
 void TDriveComboBox::Refresh() {
+    static const QIcon icon(resources::LoadBitmap(QStringLiteral("DRIVE")));
     const std::vector<controls::Drive> drives = m_source();
     QSignalBlocker quiet(this);
     clear();
     for (const controls::Drive& d : drives)
-        addItem(controls::shownName(controls::driveText(d)), d.root);
+        addItem(icon, controls::shownName(controls::driveText(d)), d.root);
     showDrive(m_drive);
 }
 

@@ -221,6 +221,16 @@ def folder(opened):
     return c
 
 
+def drive():
+    c = Canvas(16, 16, NONE)
+    c.polygon([(1, 6), (4, 3), (15, 3), (15, 10), (12, 13), (1, 13)], "k")
+    c.polygon([(2.5, 6), (4.5, 4), (14, 4), (12, 6)], "w")
+    c.polygon([(12, 6.5), (14, 4.5), (14, 10), (12, 12)], "d")
+    c.rect(2, 7, 11, 12, "s")
+    c.rect(8, 9, 10, 10, "G")
+    return c
+
+
 def bulb(disabled):
     c = Canvas(16, 16, "o")
     glass, rim, ray, base = ("s", "d", "d", "d") if disabled else ("Y", "k", "Y", "d")
@@ -302,7 +312,7 @@ def main():
     icons = os.path.join(RES, "icons")
     glyphs = {"BBOK": glyph_ok(), "BBCLOSE": glyph_close(), "BBHELP": glyph_help(),
               "BBRETRY": glyph_retry(), "FOLDEROPEN": folder(True),
-              "FOLDERCLOSED": folder(False)}
+              "FOLDERCLOSED": folder(False), "DRIVE": drive()}
     for name, canvas in glyphs.items():
         write_xpm(os.path.join(bitmaps, name + ".xpm"), canvas, name.lower())
     both = Canvas(32, 16, "o")
