@@ -288,6 +288,8 @@ private slots:
         QCOMPARE(files.Directory(), m_media);
         QCOMPARE(messageOf([&] { files.setDirectory(gone); }),
                  "Cannot open folder " + gone + ": No such file or directory");
+        QCOMPARE(messageOf([&] { files.setDirectory(m_media + "/a.AVI"); }),
+                 "Cannot open folder " + m_media + "/a.AVI: Not a directory");
         QCOMPARE(files.Directory(), m_media);
         QCOMPARE(files.count(), 5);
     }
