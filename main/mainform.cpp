@@ -1,0 +1,316 @@
+#include "mainform.h"
+
+#include "aboutdlg.h"
+#include "application.h"
+#include "auxaudio.h"
+#include "errorguard.h"
+#include "fonts.h"
+#include "playerlogic.h"
+#include "telvoresources.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+
+namespace Main {
+
+bool PlayingVideo = false;
+bool PlayingMidi = false;
+bool AutoPlaying = false;
+QPixmap* MirelBitmap = nullptr;
+
+} // namespace Main
+
+using namespace Main;
+
+namespace {
+
+const QString kTimeReset = QStringLiteral("0:00 to go");
+
+void setLabelFont(QWidget* widget, const char* face, int height, QColor color) {
+    widget->setFont(fonts::layoutFont(face, height, fonts::Bold));
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+    setupUi(this);
+    Timer = new QTimer(this);
+    Timer->setInterval(500);
+    AboutDlg = new TAboutBoxDlg(this);
+    SetUpControls();
+    ConnectHandlers();
+    FormCreate(this);
+}
+
+TForm1::~TForm1() {
+    qApp->removeEventFilter(this);
+    FormDestroy(this);
+}
+
+void TForm1::SetUpControls() {
+    // The layout's client area and first position; the border cannot resize it.
+    setGeometry(252, 103, 501, 403);
+    setFixedSize(size());
+    setFont(fonts::layoutFont("System", 13));
+    qApp->installEventFilter(this);
+
+    FileBox->setItemHeight(16);
+    FileBox->setMask("*.avi;*.wav;*.mid");
+    FileBox->setMultiSelect(true);
+    DirBox->setItemHeight(16);
+    DirBox->setFileList(FileBox);
+    DriveBox->setDirList(DirBox);
+    setLabelFont(DriveBox, "System", 13, Qt::black);
+
+    Player->setAutoEnable(true);
+    Player->setAutoOpen(false);
+    Player->setAutoRewind(true);
+    Player->setShareable(false);
+
+    ViewPanel->setBevelOuter(TPanel::bvRaised);
+    MirelPanel->setBevelOuter(TPanel::bvRaised);
+    MarquePanel->setBevelOuter(TPanel::bvLowered);
+    for (TPanel* panel : {GaugePanel, KnobPanel, LabelPanel, NamePanel})
+        panel->setBevelWidth(2);
+
+    Marque->SetBackColor(marque::clBlack);
+    Marque->SetCaption("Dunmere - The number ONE shareware CDROM!");
+    Marque->SetBallColor(marque::clBlue);
+    Marque->SetBallSize(10);
+    Marque->SetBallType(KVMarque::Transparent);
+    Marque->SetBallCount(4);
+    Marque->SetBallSpeed(4);
+    Marque->SetTextSpeed(3);
+    Marque->setFont(fonts::layoutFont("Futura", 21, fonts::Bold | fonts::Italic));
+    Marque->SetFontColor(marque::clBlue);
+
+    Gauge->setKind(TGauge::gkHorizontalBar);
+    Gauge->setForeColor(Qt::blue);
+    Gauge->setBackColor(Qt::white);
+    Gauge->setMinValue(0);
+    Gauge->setMaxValue(100);
+    Gauge->setProgress(0);
+    Gauge->setShowText(true);
+
+    VolKnob->SetMin(1);
+    VolKnob->SetMax(10);
+    VolKnob->SetPosition(7);
+    setLabelFont(VolSetting, "Arial", 12, Qt::black);
+    setLabelFont(TimeLabel, "Arial", 12, Qt::black);
+    TimeLabel->adjustSize();
+    setLabelFont(NamePanel, "Arial", 13, Qt::magenta);
+
+    CloseBtn->setKind(TBitBtn::bkClose);
+    HelpBtn->setKind(TBitBtn::bkHelp);
+    AutoBtn->setKind(TBitBtn::bkRetry);
+    AutoBtn->setText("Auto");
+    AboutBtn->setKind(TBitBtn::bkCustom);
+    AboutBtn->setGlyph(resources::LoadBitmap("ABOUTBULB"));
+    AboutBtn->setNumGlyphs(2);
+}
+
+void TForm1::ConnectHandlers() {
+    connect(DriveBox, &TDriveComboBox::Change, this, guarded([this] { DriveBoxChange(DriveBox); }));
+    connect(DirBox, &TDirectoryListBox::Change, this, guarded([this] { DirBoxChange(DirBox); }));
+    connect(FileBox, &TFileListBox::Click, this, guarded([this] { FileBoxClick(FileBox); }));
+    connect(Player, &TMediaPlayer::OnClick, this, guarded(this, &TForm1::PlayerClick),
+            Qt::DirectConnection);
+    connect(Player, &TMediaPlayer::OnNotify, this, guarded(this, &TForm1::PlayerNotify));
+    connect(Timer, &QTimer::timeout, this, guarded([this] { TimerTimer(Timer); }));
+    connect(AutoBtn, &TBitBtn::Click, this, guarded([this] { AutoBtnClick(AutoBtn); }));
+    connect(HelpBtn, &TBitBtn::Click, this, guarded([this] { HelpBtnClick(HelpBtn); }));
+    connect(CloseBtn, &TBitBtn::Click, this, guarded([this] { CloseBtnClick(CloseBtn); }));
+    connect(AboutBtn, &TBitBtn::Click, this, guarded([this] { AboutBtnClick(AboutBtn); }));
+    connect(VolKnob, &TRangeControl::OnChange, this, guarded(this, &TForm1::VolKnobChange));
+}
+
+void TForm1::FormCreate(QObject*) {
+    PlayList.clear();
+    // The mascot lives until the program ends, like the play list.
+    if (!MirelBitmap)
+        MirelBitmap = new QPixmap;
+    *MirelBitmap = resources::LoadBitmap("BESTMIREL");
+    MirelImage->setPixmap(*MirelBitmap);
+    Marque->SetActive(true);
+}
+
+void TForm1::FormDestroy(QObject*) {}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    // A key press travels from the focused control up to its parents; preview it once,
+    // at the control it was sent to first.
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : this;
+    if (watched != target || target->window() != this)
+        return false;
+    auto* keyEvent = static_cast<QKeyEvent*>(event);
+    int key = keyEvent->key();
+    guarded([&] { FormKeyDown(this, key, keyEvent->modifiers()); })();
+    return false;
+}
+
+void TForm1::FormKeyDown(QObject*, int& Key, Qt::KeyboardModifiers) {
+    if (Key == Qt::Key_F1 && Application())
+        Application()->HelpContext(0);
+}
+
+void TForm1::HelpBtnClick(QObject*) {
+    if (Application())
+        Application()->HelpContext(0);
+}
+
+void TForm1::CloseBtnClick(QObject*) {
+    close();
+}
+
+void TForm1::ShowIdleDisplay(bool Visible) {
+    if (Visible)
+        ViewPanel->repaint();
+    MarquePanel->setVisible(Visible);
+    Marque->setVisible(Visible);
+    Marque->SetActive(Visible);
+    MirelPanel->setVisible(Visible);
+    MirelImage->setVisible(Visible);
+}
+
+void TForm1::DriveBoxChange(QObject*) {
+    DirBox->setDrive(DriveBox->Drive());
+    FileBox->ApplyFilePath(DirBox->Directory());
+}
+
+void TForm1::DirBoxChange(QObject*) {
+    AutoBtn->setEnabled(false);
+    FileBox->ApplyFilePath(DirBox->Directory());
+}
+
+void TForm1::FileBoxClick(QObject*) {
+    Player->setFileName(FileBox->FileName());
+    Player->Open();
+    ShowVideoInViewPanel();
+    AutoBtn->setEnabled(FileBox->SelCount() > 1);
+}
+
+void TForm1::ShowVideoInViewPanel() {
+    Player->setDisplay(ViewPanel);
+    Player->setDisplayRect(QRect(2, 2, ViewPanel->width() - 4, ViewPanel->height() - 4));
+}
+
+void TForm1::EnableTimer() {
+    // Turning the timer on while it runs keeps its period.
+    if (!Timer->isActive())
+        Timer->start();
+}
+
+void TForm1::PlayerClick(QObject*, TMPBtnType Button, bool&) {
+    if (Button == btPlay) {
+        Player->setNotify(true);
+        Player->setTimeFormat(tfMilliseconds);
+        Gauge->setMaxValue(Player->Length());
+        Gauge->setShowText(true);
+        EnableTimer();
+        PlayingVideo = IsVideoFile(Player->fileName());
+        PlayingMidi = IsMidiFile(Player->fileName());
+        if (PlayingVideo)
+            ShowIdleDisplay(false);
+        NamePanel->setCaption(PlayingText(Player->fileName()));
+    } else if (Button == btStop) {
+        AutoPlaying = false;
+        Gauge->setProgress(0);
+        TimeLabel->setText(kTimeReset);
+        TimeLabel->adjustSize();
+        ViewPanel->repaint();
+        if (PlayingVideo)
+            ShowIdleDisplay(true);
+    }
+}
+
+void TForm1::TimerTimer(QObject*) {
+    // A device that is not open (a failed open closed it) ends the play display like a
+    // stopped one, instead of failing on every tick.
+    const bool open = Player->device()->isOpen();
+    if (open && Player->Mode() == media::Mode::Pause)
+        return;
+    if (open) {
+        Gauge->setProgress(Player->Position());
+        TimeLabel->setText(FormatMinSec(Player->Length() - Player->Position()) + " to go");
+        TimeLabel->adjustSize();
+    }
+    if (!open || Player->Mode() == media::Mode::Stop) {
+        Timer->stop();
+        if (PlayingVideo)
+            ShowIdleDisplay(true);
+        TimeLabel->setText(kTimeReset);
+        TimeLabel->adjustSize();
+        Gauge->setProgress(0);
+        Gauge->setShowText(false);
+    }
+}
+
+QString TForm1::FormatMinSec(qint32 Milliseconds) const {
+    return Main::FormatMinSec(Milliseconds);
+}
+
+void TForm1::AutoBtnClick(QObject* Sender) {
+    if (FileBox->SelCount() < 2) {
+        QMessageBox::information(this, "Information", "Only 1 file selected");
+        return;
+    }
+    PlayList.clear();
+    for (int i = 0; i < FileBox->count(); ++i) {
+        if (FileBox->Selected(i))
+            PlayList.append(AddBackslash(FileBox->Directory()) + FileBox->Item(i));
+    }
+    EnableTimer();
+    AutoPlaying = true;
+    PlayIndex = 0;
+    PlayerNotify(Sender);
+}
+
+void TForm1::PlayerNotify(QObject*) {
+    if (!AutoPlaying || Player->notifyValue() != media::NotifyResult::Successful)
+        return;
+    EnableTimer();
+    const QString Name = PlayList.at(PlayIndex);
+    Player->setFileName(Name);
+    Player->Open();
+    Player->setTimeFormat(tfMilliseconds);
+    Gauge->setProgress(0);
+    Gauge->setMaxValue(Player->Length());
+    Gauge->setShowText(true);
+    PlayingVideo = IsVideoFile(Name);
+    // The knob addresses the device that is sounding, for every entry.
+    PlayingMidi = IsMidiFile(Name);
+    if (PlayingVideo) {
+        ShowIdleDisplay(false);
+        ShowVideoInViewPanel();
+    }
+    NamePanel->setCaption(PlayingText(Name));
+    Player->setNotify(true);
+    Player->Play();
+    ++PlayIndex;
+    if (PlayIndex > PlayList.size() - 1) {
+        AutoPlaying = false;
+        bool doDefault = true;
+        PlayerClick(this, btStop, doDefault);
+    }
+}
+
+void TForm1::VolKnobChange(QObject*) {
+    VolSetting->setText("Vol = " + QString::number(VolKnob->Position()));
+    ApplyVolume(VolKnob->Position());
+}
+
+void TForm1::ApplyVolume(int Position) {
+    const unsigned device = PlayingMidi ? aux::kMidiDevice : aux::kWaveDevice;
+    const auto level = static_cast<quint16>(Position * 6553);
+    aux::auxSetVolume(device, level + level * 65536u);
+}
+
+void TForm1::AboutBtnClick(QObject*) {
+    AboutDlg->Execute();
+}

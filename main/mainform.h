@@ -1,0 +1,69 @@
+#pragma once
+
+#include "mediaplayer.h"
+#include "ui_main.h"
+
+#include <QPixmap>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+class TAboutBoxDlg;
+
+namespace Main {
+
+// State shared by the window's handlers, one set for the program.
+extern bool PlayingVideo; // the file started last is a video shown in the view panel
+extern bool PlayingMidi;  // the file started last with Play is a MIDI sequence
+extern bool AutoPlaying;  // a selection is being played in turn
+extern QPixmap* MirelBitmap; // the mascot, made when the window is created
+
+} // namespace Main
+
+// The player window: linked drive, folder and file lists, the button bar with the
+// progress display, playing a selection in turn, the volume knob and the idle display
+// (marquee and mascot) that gives way to a video.
+class TForm1 : public QWidget, public Ui::TForm1 {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    QTimer* Timer;
+    TAboutBoxDlg* AboutDlg;
+
+    QStringList PlayList;
+    qint16 PlayIndex = 0;
+
+    void FormCreate(QObject* Sender);
+    void FormDestroy(QObject* Sender);
+    void FormKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void HelpBtnClick(QObject* Sender);
+    void CloseBtnClick(QObject* Sender);
+    void ShowIdleDisplay(bool Visible);
+
+    void DriveBoxChange(QObject* Sender);
+    void DirBoxChange(QObject* Sender);
+    void FileBoxClick(QObject* Sender);
+
+    void PlayerClick(QObject* Sender, TMPBtnType Button, bool& DoDefault);
+    void TimerTimer(QObject* Sender);
+    QString FormatMinSec(qint32 Milliseconds) const;
+    void AutoBtnClick(QObject* Sender);
+    void PlayerNotify(QObject* Sender);
+
+    void VolKnobChange(QObject* Sender);
+    void ApplyVolume(int Position);
+
+    void AboutBtnClick(QObject* Sender);
+
+protected:
+    // Key preview: the window sees each key press before the focused control does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SetUpControls();
+    void ConnectHandlers();
+    void EnableTimer();
+    void ShowVideoInViewPanel();
+};
