@@ -2,25 +2,7 @@
 
 #include "fonts.h"
 
-#include <QPainter>
-#include <QPixmap>
-
 QPointer<TAboutBox> AboutBox;
-
-namespace {
-
-// The OK glyph of a bit-button: a green check mark, 18 by 18 pixels.
-QIcon okGlyph() {
-    QPixmap pixmap(18, 18);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0, 128, 0), 3, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    painter.drawPolyline(QPolygonF({{3, 9}, {7, 13}, {15, 4}}));
-    return QIcon(pixmap);
-}
-
-} // namespace
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     setupUi(this);
@@ -40,10 +22,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     }
     setFont(fonts::layoutFont("System", 13));
 
-    BitBtn1->setIcon(okGlyph());
-    BitBtn1->setIconSize(QSize(18, 18));
     BitBtn1->setFocus();
-    connect(BitBtn1, &QPushButton::clicked, this, &TAboutBox::BitBtn1Click);
+    connect(BitBtn1, &TBitBtn::Click, this, &TAboutBox::BitBtn1Click);
 }
 
 void TAboutBox::BitBtn1Click() {

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QFontInfo>
-#include <QPainter>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -289,8 +288,10 @@ private slots:
         QCOMPARE(widget->geometry(), geometry);
         const QFontInfo font(widget->font());
 
-        if (auto* button = qobject_cast<QPushButton*>(widget)) {
-            // The window's "System" font, an OK glyph, and Enter presses it.
+        if (auto* button = qobject_cast<TBitBtn*>(widget)) {
+            // A bit-button of the OK kind in the window's "System" font; Enter presses it.
+            QCOMPARE(button->Kind(), TBitBtn::bkOK);
+            QCOMPARE(button->ModalResult(), int(QDialog::Accepted));
             QCOMPARE(button->text(), text);
             QCOMPARE(font.family(), "Liberation Sans");
             QCOMPARE(font.bold(), bold);
@@ -311,12 +312,12 @@ private slots:
             // one shows.
             QCOMPARE(label->alignment(), Qt::AlignLeft | Qt::AlignTop);
         } else {
-            auto* panel = qobject_cast<QFrame*>(widget);
+            auto* panel = qobject_cast<TPanel*>(widget);
             QVERIFY(panel);
-            // Lowered outer and raised inner bevel of a pixel each.
-            QCOMPARE(panel->frameShape(), QFrame::Box);
-            QCOMPARE(panel->frameShadow(), QFrame::Sunken);
-            QCOMPARE(panel->frameWidth(), 2);
+            QCOMPARE(panel->BevelOuter(), TPanel::bvLowered);
+            QCOMPARE(panel->BevelInner(), TPanel::bvRaised);
+            QCOMPARE(panel->BevelWidth(), 1);
+            QVERIFY(panel->Caption().isEmpty());
         }
         // Only the OK button takes the keyboard focus.
         QCOMPARE(widget->focusPolicy() != Qt::NoFocus, name == "BitBtn1");
