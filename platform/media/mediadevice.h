@@ -34,6 +34,14 @@ enum class NotifyResult { Successful = 1, Superseded = 2, Aborted = 4, Failure =
 // "sequencer"; "" for None).
 QString typeName(DeviceType type);
 
+// Process-wide output choices, read whenever a device builds its output pipelines (a change
+// takes effect at each device's next open). A silent output plays through a real-time fake
+// sink instead of the system's sound output, so plays take their real time without a sound
+// card. With the level monitor on, the output measures what it plays after the volume and
+// balance stages and every device reports it through outputLevel().
+void setSilentOutput(bool silent);
+void setOutputLevelMonitor(bool on);
+
 class MediaDevice : public QObject {
     Q_OBJECT
 public:
@@ -85,6 +93,9 @@ signals:
     void notify(media::NotifyResult result);
     // A decoded frame, already of the display rectangle's size.
     void frameReady(const QImage& frame);
+    // With the level monitor on: the RMS level of each output channel in dB (-700 and
+    // below is silence) over a 50 ms stretch ending at streamMs of the file.
+    void outputLevel(qint64 streamMs, double leftDb, double rightDb);
 
 private:
     struct Impl;

@@ -1,0 +1,92 @@
+#include "gstoutput.h"
+#include "mediadevice.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace media {
+
+namespace {
+std::atomic<bool> silent{false};
+std::atomic<bool> monitor{false};
+std::atomic<int> generation{0};
+} // namespace
+
+void setSilentOutput(bool on) {
+    if (silent.exchange(on) != on)
+        ++generation;
+}
+
+void setOutputLevelMonitor(bool on) {
+    if (monitor.exchange(on) != on)
+        ++generation;
+}
+
+namespace gst {
+
+void ensureInit() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        gst_init(nullptr, nullptr);
+        GstRegistry* registry = gst_registry_get();
+        guint rank = GST_RANK_PRIMARY;
+        if (GstPluginFeature* adpcm = gst_registry_lookup_feature(registry, "adpcmdec")) {
+            rank = gst_plugin_feature_get_rank(adpcm);
+            gst_object_unref(adpcm);
+        }
+        for (const char* name : {"avdec_adpcm_ima_wav", "avdec_adpcm_ms"}) {
+            if (GstPluginFeature* feature = gst_registry_lookup_feature(registry, name)) {
+                gst_plugin_feature_set_rank(feature, rank + 1);
+                gst_object_unref(feature);
+            }
+        }
+    });
+}
+
+int outputGeneration() {
+    return generation.load();
+}
+bool levelMonitor() {
+    return monitor.load();
+}
+
+AudioOutput makeAudioOutput() {
+    AudioOutput out;
+    out.bin = gst_bin_new(nullptr);
+    GstElement* in = gst_element_factory_make("audioconvert", nullptr);
+    out.volume = gst_element_factory_make("volume", nullptr);
+    out.panorama = gst_element_factory_make("audiopanorama", nullptr);
+    gst_util_set_object_arg(G_OBJECT(out.panorama), "method", "simple");
+    GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
+    GstElement* sink;
+    if (silent.load()) {
+        sink = gst_element_factory_make("fakesink", nullptr);
+        g_object_set(sink, "sync", TRUE, nullptr);
+    } else {
+        sink = gst_element_factory_make("autoaudiosink", nullptr);
+    }
+    gst_bin_add_many(GST_BIN(out.bin), in, out.volume, out.panorama, convert, sink, nullptr);
+    gst_element_link_many(in, out.volume, out.panorama, convert, nullptr);
+    if (monitor.load()) {
+        GstElement* level = gst_element_factory_make("level", nullptr);
+        g_object_set(level, "post-messages", TRUE, "interval", guint64(50 * GST_MSECOND), nullptr);
+        gst_bin_add(GST_BIN(out.bin), level);
+        gst_element_link_many(convert, level, sink, nullptr);
+    } else {
+        gst_element_link(convert, sink);
+    }
+    GstPad* pad = gst_element_get_static_pad(in, "sink");
+    gst_element_add_pad(out.bin, gst_ghost_pad_new("sink", pad));
+    gst_object_unref(pad);
+    return out;
+}
+
+QByteArray fileUri(const QByteArray& nativePath) {
+    gchar* uri = gst_filename_to_uri(nativePath.constData(), nullptr);
+    QByteArray result(uri ? uri : "");
+    g_free(uri);
+    return result;
+}
+
+} // namespace gst
+} // namespace media

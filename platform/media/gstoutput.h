@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <gst/gst.h>
+
+// GStreamer set-up shared by the media device's pipelines.
+namespace media::gst {
+
+// Initialises GStreamer on first use (so program start pays nothing for it) and ranks
+// FFmpeg's ADPCM decoders above adpcmdec, which plays only half of a mono ADPCM stream.
+void ensureInit();
+
+// The audio output every kind of media plays through:
+// audioconvert ! volume ! audiopanorama method=simple ! audioconvert [! level] ! sink
+// where sink is autoaudiosink, or a real-time fakesink when the silent output is chosen.
+struct AudioOutput {
+    GstElement* bin = nullptr;
+    GstElement* volume = nullptr;
+    GstElement* panorama = nullptr;
+};
+AudioOutput makeAudioOutput();
+
+// Changes whenever a process-wide output choice changes, so devices know to rebuild.
+int outputGeneration();
+bool levelMonitor();
+
+// A file: URI for a native path; relative paths are taken from the current folder.
+// Empty when GStreamer cannot form one.
+QByteArray fileUri(const QByteArray& nativePath);
+
+} // namespace media::gst

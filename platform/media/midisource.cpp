@@ -1,0 +1,153 @@
+#include "midisource.h"
+
+#include "mediadevice.h"
+#include "miditempo.h"
+#include "nativepath.h"
+
+#include <fluidsynth.h>
+#include <sys/stat.h>
+
+#include <mutex>
+
+namespace media {
+
+namespace {
+
+constexpr int kRate = 44100;
+
+struct Synth {
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+    ~Synth() {
+        if (synth)
+            delete_fluid_synth(synth);
+        if (settings)
+            delete_fluid_settings(settings);
+    }
+};
+
+std::mutex poolMutex;
+std::unique_ptr<Synth> kept;
+QStringList fontPaths = {QStringLiteral("/usr/share/sounds/sf2/default-GM.sf2"),
+                         QStringLiteral("/usr/share/sounds/sf3/default-GM.sf3")};
+
+bool isFile(const QString& path) {
+    struct stat st;
+    return ::stat(paths::toNative(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::unique_ptr<Synth> makeSynth(const QStringList& fonts) {
+    QString font;
+    for (const QString& path : fonts) {
+        if (isFile(path)) {
+            font = path;
+            break;
+        }
+    }
+    if (font.isEmpty())
+        throw MediaError(QStringLiteral("MIDI files cannot be played: no General MIDI soundfont "
+                                        "is installed (%1)")
+                             .arg(fonts.join(QStringLiteral(", "))));
+    auto s = std::make_unique<Synth>();
+    s->settings = new_fluid_settings();
+    fluid_settings_setnum(s->settings, "synth.sample-rate", kRate);
+    fluid_settings_setstr(s->settings, "player.timing-source", "sample");
+    // FluidSynth's default gain of 0.2 plays General MIDI files some 20 dB below wave audio.
+    fluid_settings_setnum(s->settings, "synth.gain", 0.6);
+    s->synth = new_fluid_synth(s->settings);
+    if (!s->synth || fluid_synth_sfload(s->synth, paths::toNative(font).constData(), 1) < 0)
+        throw MediaError(QStringLiteral("MIDI files cannot be played: the soundfont %1 cannot be "
+                                        "loaded")
+                             .arg(font));
+    return s;
+}
+
+std::unique_ptr<Synth> borrowSynth() {
+    QStringList fonts;
+    {
+        std::lock_guard<std::mutex> lock(poolMutex);
+        if (kept)
+            return std::move(kept);
+        fonts = fontPaths;
+    }
+    return makeSynth(fonts);
+}
+
+void returnSynth(std::unique_ptr<Synth> synth) {
+    std::lock_guard<std::mutex> lock(poolMutex);
+    if (!kept)
+        kept = std::move(synth);
+}
+
+class MidiSource : public PcmSource {
+public:
+    MidiSource(const QByteArray& smf, midi::TempoMap map, std::unique_ptr<Synth> synth)
+        : smf_(smf), map_(std::move(map)), synth_(std::move(synth)),
+          frames_(map_.lengthMs() * kRate / 1000) {
+        fluid_synth_system_reset(synth_->synth);
+        startPlayer(0);
+    }
+    ~MidiSource() override {
+        delete_fluid_player(player_);
+        fluid_synth_system_reset(synth_->synth);
+        returnSynth(std::move(synth_));
+    }
+
+    int rate() const override { return kRate; }
+    int channels() const override { return 2; }
+    qint64 frames() const override { return frames_; }
+
+    qint64 read(float* out, qint64 count) override {
+        count = std::min(count, frames_ - position_);
+        if (count <= 0)
+            return 0;
+        fluid_synth_write_float(synth_->synth, int(count), out, 0, 2, out, 1, 2);
+        position_ += count;
+        return count;
+    }
+
+    void seek(qint64 frame) override {
+        position_ = qBound<qint64>(0, frame, frames_);
+        fluid_synth_all_sounds_off(synth_->synth, -1);
+        startPlayer(map_.tickAt(position_ * 1000.0 / kRate));
+    }
+
+private:
+    // A fresh player: one that has finished cannot be moved back.
+    void startPlayer(qint64 tick) {
+        if (player_)
+            delete_fluid_player(player_);
+        player_ = new_fluid_player(synth_->synth);
+        fluid_player_add_mem(player_, smf_.constData(), size_t(smf_.size()));
+        fluid_player_play(player_);
+        if (tick > 0)
+            fluid_player_seek(player_, int(std::min<qint64>(tick, INT_MAX)));
+    }
+
+    QByteArray smf_;
+    midi::TempoMap map_;
+    std::unique_ptr<Synth> synth_;
+    fluid_player_t* player_ = nullptr;
+    qint64 frames_;
+    qint64 position_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<PcmSource> openMidi(const QByteArray& smf) {
+    midi::TempoMap map = midi::TempoMap::read(smf);
+    return std::make_unique<MidiSource>(smf, std::move(map), borrowSynth());
+}
+
+QStringList soundFontPaths() {
+    std::lock_guard<std::mutex> lock(poolMutex);
+    return fontPaths;
+}
+
+void setSoundFontPaths(const QStringList& paths) {
+    std::lock_guard<std::mutex> lock(poolMutex);
+    fontPaths = paths;
+    kept.reset();
+}
+
+} // namespace media

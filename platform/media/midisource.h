@@ -1,0 +1,23 @@
+#pragma once
+
+#include "pcmsource.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <memory>
+
+namespace media {
+
+// MIDI rendered by FluidSynth. One synthesizer with its soundfont loaded is kept for the
+// process and lent to each MIDI file in turn; a file gets its own fluid_player, timed by
+// the samples rendered. Throws MediaError for a damaged file or when no soundfont is found.
+std::unique_ptr<PcmSource> openMidi(const QByteArray& smf);
+
+// The soundfonts tried in order; the first that exists is loaded. By default the
+// distribution's General MIDI soundfont (sf2, then sf3). Changing the list drops the kept
+// synthesizer.
+QStringList soundFontPaths();
+void setSoundFontPaths(const QStringList& paths);
+
+} // namespace media

@@ -1,0 +1,563 @@
+#include "auxaudio.h"
+#include "mediadevice.h"
+#include "midisource.h"
+#include "nativepath.h"
+#include "testmedia.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using media::DeviceType;
+using media::MediaDevice;
+using media::MediaError;
+using media::Mode;
+using media::NotifyResult;
+using testmedia::AviAudio;
+using testmedia::WavKind;
+
+Q_DECLARE_METATYPE(media::DeviceType)
+Q_DECLARE_METATYPE(media::NotifyResult)
+
+namespace {
+
+// Plays on a loaded machine shared by several builds: waits are generous.
+constexpr int kWait = 20000;
+
+NotifyResult resultAt(const QSignalSpy& spy, int i) {
+    return spy.at(i).at(0).value<NotifyResult>();
+}
+
+// The lowest output level over the stretch of the file from fromMs to toMs.
+double quietestLevel(const QSignalSpy& levels, qint64 fromMs, qint64 toMs) {
+    double lowest = 1000;
+    for (const QList<QVariant>& l : levels) {
+        const qint64 at = l.at(0).toLongLong();
+        if (at >= fromMs && at <= toMs)
+            lowest = std::min({lowest, l.at(1).toDouble(), l.at(2).toDouble()});
+    }
+    return lowest;
+}
+
+} // namespace
+
+class TestMediaDevice : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString wav, avi, mid;
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+private slots:
+    void initTestCase() {
+        media::setSilentOutput(true);
+        media::setOutputLevelMonitor(true);
+        QVERIFY(dir.isValid());
+        wav = testmedia::makeWav(path("tone.wav"), 1200);
+        avi = testmedia::makeAvi(path("bars.avi"), 1200, 320, 240, AviAudio::Pcm);
+        mid = testmedia::makeMid(path("tune.mid"), testmedia::midiFile(2400));
+        QVERIFY(!wav.isEmpty() && !avi.isEmpty() && !mid.isEmpty());
+    }
+
+    // Each kind of file: its type, capabilities and true length, and a play that takes that
+    // long and ends successfully in Stop at the end. Where the file holds a tone to its end,
+    // the output still carries it in the last quarter (a decoder that plays only half of a
+    // mono ADPCM stream falls silent there).
+    void playsWhole_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<DeviceType>("type");
+        QTest::addColumn<qint64>("lengthMs");
+        QTest::addColumn<bool>("toneToEnd");
+        const auto w = [&](const char* name, WavKind kind, int rate, bool trailing) {
+            return testmedia::makeWav(path(name), 800, kind, rate, trailing);
+        };
+        QTest::newRow("wav 16-bit stereo") << wav << DeviceType::WaveAudio << qint64(1200) << true;
+        QTest::newRow("wav 8-bit") << w("u8.wav", WavKind::Pcm8Mono, 11025, false)
+                                   << DeviceType::WaveAudio << qint64(800) << true;
+        QTest::newRow("wav ima adpcm") << w("ima.wav", WavKind::ImaAdpcmMono, 22050, false)
+                                       << DeviceType::WaveAudio << qint64(800) << true;
+        QTest::newRow("wav ms adpcm") << w("ms.wav", WavKind::MsAdpcmMono, 22050, false)
+                                      << DeviceType::WaveAudio << qint64(800) << true;
+        QTest::newRow("wav bytes after data") << w("trail.wav", WavKind::Pcm16Stereo, 44100, true)
+                                              << DeviceType::WaveAudio << qint64(800) << true;
+        QTest::newRow("wav ima adpcm, bytes after data")
+            << w("imatrail.wav", WavKind::ImaAdpcmMono, 22050, true) << DeviceType::WaveAudio
+            << qint64(800) << true;
+        QTest::newRow("avi pcm") << avi << DeviceType::DigitalVideo << qint64(1200) << true;
+        QTest::newRow("avi mono ima adpcm")
+            << testmedia::makeAvi(path("ima.avi"), 1200, 160, 120, AviAudio::MonoImaAdpcm)
+            << DeviceType::DigitalVideo << qint64(1200) << true;
+        QTest::newRow("avi mono ms adpcm")
+            << testmedia::makeAvi(path("msadpcm.avi"), 1200, 160, 120, AviAudio::MonoMsAdpcm)
+            << DeviceType::DigitalVideo << qint64(1200) << true;
+        QTest::newRow("avi silent") << testmedia::makeAvi(path("silent.avi"), 800, 160, 120)
+                                    << DeviceType::DigitalVideo << qint64(800) << false;
+        QTest::newRow("mid") << mid << DeviceType::Sequencer << qint64(2500) << false;
+        // 2 beats at 120 a minute, then 2 at 240: 1.5 s.
+        QTest::newRow("mid tempo change")
+            << testmedia::makeMid(path("tempo.mid"),
+                                  testmedia::midiFile(1920, {{0, 500000}, {960, 250000}}, 480))
+            << DeviceType::Sequencer << qint64(1500) << false;
+    }
+    void playsWhole() {
+        QFETCH(QString, file);
+        QFETCH(DeviceType, type);
+        QFETCH(qint64, lengthMs);
+        QFETCH(bool, toneToEnd);
+        // Lengths are within a frame or an ADPCM block of the truth.
+        const qint64 tolerance = 50;
+        QVERIFY(!file.isEmpty());
+        MediaDevice device;
+        QSignalSpy notices(&device, &MediaDevice::notify);
+        QSignalSpy levels(&device, &MediaDevice::outputLevel);
+        device.open(file);
+        device.setTimeFormatMilliseconds();
+        QCOMPARE(device.type(), type);
+        QCOMPARE(device.mode(), Mode::Stop);
+        QCOMPARE(device.position(), qint64(0));
+        QVERIFY2(qAbs(device.length() - lengthMs) <= tolerance,
+                 qPrintable(QString::number(device.length())));
+        QVERIFY(device.canPlay());
+        QVERIFY(!device.canRecord());
+        QVERIFY(!device.canEject());
+        QCOMPARE(device.canStep(), type == DeviceType::DigitalVideo);
+        QCOMPARE(device.hasVideo(), type == DeviceType::DigitalVideo);
+
+        QElapsedTimer clock;
+        clock.start();
+        device.play(true);
+        QCOMPARE(device.mode(), Mode::Play);
+        QVERIFY(notices.wait(kWait));
+        const qint64 took = clock.elapsed();
+        QCOMPARE(notices.count(), 1);
+        QCOMPARE(resultAt(notices, 0), NotifyResult::Successful);
+        // The output runs in real time: a play cannot end sooner than the file's length.
+        QVERIFY2(took >= device.length() - tolerance, qPrintable(QString::number(took)));
+        QCOMPARE(device.mode(), Mode::Stop);
+        QCOMPARE(device.position(), device.length());
+        if (toneToEnd) {
+            const double quietest =
+                quietestLevel(levels, device.length() * 3 / 4, device.length() - 100);
+            QVERIFY2(quietest > -30, qPrintable(QString::number(quietest)));
+        }
+        // Played to its end, the file plays again once moved back to the start.
+        device.previous();
+        QCOMPARE(device.position(), qint64(0));
+        device.play(true);
+        QTRY_VERIFY_WITH_TIMEOUT(device.position() > 0, kWait);
+        device.close();
+        QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 2, kWait);
+        QCOMPARE(resultAt(notices, 1), NotifyResult::Aborted);
+        QCOMPARE(device.mode(), Mode::NotReady);
+    }
+
+    // Pause, resume, stop, seek and the ends on each kind.
+    void transport_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("wav") << wav;
+        QTest::newRow("avi") << avi;
+        QTest::newRow("mid") << mid;
+    }
+    void transport() {
+        QFETCH(QString, file);
+        MediaDevice device;
+        QSignalSpy notices(&device, &MediaDevice::notify);
+        device.open(file);
+        const qint64 length = device.length();
+
+        device.play(true);
+        QTRY_VERIFY_WITH_TIMEOUT(device.position() >= 200, kWait);
+        device.pause();
+        QCOMPARE(device.mode(), Mode::Pause);
+        const qint64 paused = device.position();
+        QVERIFY(paused >= 200 && paused < length);
+        device.resume();
+        QCOMPARE(device.mode(), Mode::Play);
+        QTRY_VERIFY_WITH_TIMEOUT(device.position() > paused, kWait);
+
+        device.stop();
+        QCOMPARE(device.mode(), Mode::Stop);
+        const qint64 stopped = device.position();
+        QVERIFY(stopped > paused && stopped < length);
+        QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kWait);
+        QCOMPARE(resultAt(notices, 0), NotifyResult::Aborted);
+        QCOMPARE(device.position(), stopped);
+
+        // Play goes on from where it stopped.
+        device.play(false);
+        QTRY_VERIFY_WITH_TIMEOUT(device.position() > stopped, kWait);
+        device.stop();
+
+        device.seek(length / 2, true);
+        QCOMPARE(device.mode(), Mode::Stop);
+        QCOMPARE(device.position(), length / 2);
+        QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 2, kWait);
+        QCOMPARE(resultAt(notices, 1), NotifyResult::Successful);
+        QElapsedTimer clock;
+        clock.start();
+        device.play(true);
+        QVERIFY(notices.wait(kWait));
+        QCOMPARE(resultAt(notices, 2), NotifyResult::Successful);
+        QVERIFY(clock.elapsed() >= length / 2 - 50);
+        QVERIFY(clock.elapsed() < length - 100 + kWait / 4);
+        QCOMPARE(device.position(), length);
+
+        // At its end a play ends at once; the button bar rewinds first.
+        device.play(true);
+        QVERIFY(notices.wait(kWait));
+        QCOMPARE(resultAt(notices, 3), NotifyResult::Successful);
+        QCOMPARE(device.mode(), Mode::Stop);
+
+        device.previous();
+        QCOMPARE(device.position(), qint64(0));
+        device.next();
+        QCOMPARE(device.position(), length);
+        device.seek(length + 1000);
+        QCOMPARE(device.position(), length);
+        device.seek(-5);
+        QCOMPARE(device.position(), qint64(0));
+    }
+
+    // Which result a pending play notice gets from the command that follows it.
+    void notifyResults_data() {
+        QTest::addColumn<std::function<void(MediaDevice&)>>("command");
+        QTest::addColumn<QList<NotifyResult>>("results");
+        using R = NotifyResult;
+        const auto row = [](const char* name, std::function<void(MediaDevice&)> f,
+                            QList<NotifyResult> r) { QTest::newRow(name) << f << r; };
+        row("play with notice", [](MediaDevice& d) { d.play(true); },
+            {R::Superseded, R::Successful});
+        row("play without notice", [](MediaDevice& d) { d.play(false); }, {R::Successful});
+        row("stop", [](MediaDevice& d) { d.stop(); }, {R::Aborted});
+        row("stop with notice", [](MediaDevice& d) { d.stop(true); }, {R::Aborted, R::Successful});
+        row("seek", [](MediaDevice& d) { d.seek(100); }, {R::Aborted});
+        row("close", [](MediaDevice& d) { d.close(); }, {R::Aborted});
+        row("open another", [this](MediaDevice& d) { d.open(wav); }, {R::Aborted});
+        row("pause and resume",
+            [](MediaDevice& d) {
+                d.pause();
+                d.resume();
+            },
+            {R::Successful});
+        row("pause with notice", [](MediaDevice& d) { d.pause(true); },
+            {R::Superseded, R::Successful});
+    }
+    void notifyResults() {
+        QFETCH(std::function<void(MediaDevice&)>, command);
+        QFETCH(QList<NotifyResult>, results);
+        MediaDevice device;
+        QSignalSpy notices(&device, &MediaDevice::notify);
+        device.open(testmedia::makeWav(path("short.wav"), 500));
+        device.play(true);
+        QTRY_VERIFY_WITH_TIMEOUT(device.position() > 0, kWait);
+        command(device);
+        // Wait for every notice, then a little past the file's end for any stray one.
+        QTRY_VERIFY_WITH_TIMEOUT(notices.count() >= results.size(), kWait);
+        if (device.isOpen() && device.mode() == Mode::Play)
+            QTRY_COMPARE_WITH_TIMEOUT(device.mode(), Mode::Stop, kWait);
+        QCoreApplication::processEvents();
+        QList<NotifyResult> got;
+        for (int i = 0; i < notices.count(); ++i)
+            got << resultAt(notices, i);
+        QCOMPARE(got, results);
+    }
+
+    // A frame of the colour bars reaches the display rectangle's size with the bars' colours,
+    // while stopped (the prerolled frame) and while playing.
+    void frames() {
+        MediaDevice device;
+        QSignalSpy frames(&device, &MediaDevice::frameReady);
+        device.open(avi);
+        device.setDisplayRect(QRect(2, 2, 286, 230));
+        QCOMPARE(device.displayRect(), QRect(2, 2, 286, 230));
+        const auto sized = [&] {
+            return !frames.isEmpty() &&
+                   frames.last().at(0).value<QImage>().size() == QSize(286, 230);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(sized(), kWait);
+        const QImage frame = frames.last().at(0).value<QImage>();
+        const auto near = [](QRgb pixel, int r, int g, int b) {
+            return qAbs(qRed(pixel) - r) < 32 && qAbs(qGreen(pixel) - g) < 32 &&
+                   qAbs(qBlue(pixel) - b) < 32;
+        };
+        // Seven bars from white to blue; the picture fills the whole width, with no border.
+        QVERIFY(near(frame.pixel(10, 20), 235, 235, 235));
+        QVERIFY(near(frame.pixel(286 * 3 / 14, 20), 235, 235, 16));
+        QVERIFY(near(frame.pixel(280, 20), 16, 16, 235));
+        QVERIFY(near(frame.pixel(285, 0), 16, 16, 235));
+        QVERIFY(near(frame.pixel(0, 0), 235, 235, 235));
+
+        frames.clear();
+        device.play(false);
+        QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 3, kWait);
+        QVERIFY(sized());
+        device.setDisplayRect(QRect(0, 0, 100, 50));
+        QTRY_VERIFY_WITH_TIMEOUT(frames.last().at(0).value<QImage>().size() == QSize(100, 50),
+                                 kWait);
+        device.stop();
+
+        // Step and back move by frames (25 a second).
+        device.seek(400);
+        device.step(2);
+        QCOMPARE(device.position(), qint64(480));
+        device.step(-4);
+        QCOMPARE(device.position(), qint64(320));
+    }
+
+    // The output level follows each auxiliary device: device 0 for wave audio and video
+    // sound, device 1 for MIDI; a change is heard while the file plays.
+    void levels_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<unsigned>("own");
+        QTest::newRow("wav") << wav << aux::kWaveDevice;
+        QTest::newRow("avi") << avi << aux::kWaveDevice;
+        QTest::newRow("mid") << testmedia::makeMid(path("long.mid"), testmedia::midiFile(480 * 20))
+                             << aux::kMidiDevice;
+    }
+    void levels() {
+        QFETCH(QString, file);
+        QFETCH(unsigned, own);
+        const unsigned other = 1 - own;
+        MediaDevice device;
+        QSignalSpy levels(&device, &MediaDevice::outputLevel);
+        device.open(file);
+        device.play(false);
+        const auto heard = [&](double atLeast) {
+            return !levels.isEmpty() && levels.last().at(1).toDouble() > atLeast;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(heard(-50), kWait);
+        aux::auxSetVolume(other, 0);
+        levels.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(levels.count() >= 3 && heard(-50), kWait);
+        aux::auxSetVolume(own, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(levels.last().at(1).toDouble() < -90, kWait);
+        // Left only: the right channel falls silent.
+        aux::auxSetVolume(own, 0x0000FFFF);
+        QTRY_VERIFY_WITH_TIMEOUT(heard(-50) && levels.last().at(2).toDouble() < -90, kWait);
+        aux::auxSetVolume(own, 0xFFFFFFFF);
+        aux::auxSetVolume(other, 0xFFFFFFFF);
+        device.close();
+    }
+
+    // A file that stops giving data part-way through the play (cut short, or its drive gone)
+    // ends the play in failure, not as a play that ran to its end.
+    void failsMidPlay() {
+        const QString file = testmedia::makeWav(path("vanishing.wav"), 3000);
+        MediaDevice device;
+        QSignalSpy notices(&device, &MediaDevice::notify);
+        device.open(file);
+        device.play(true);
+        QTRY_VERIFY_WITH_TIMEOUT(device.position() > 100, kWait);
+        QCOMPARE(::truncate(paths::toNative(file).constData(), 1000), 0);
+        QVERIFY(notices.wait(kWait));
+        QCOMPARE(resultAt(notices, 0), NotifyResult::Failure);
+        QCOMPARE(device.mode(), Mode::Stop);
+        QVERIFY(device.position() < 3000);
+        QVERIFY(device.isOpen());
+    }
+
+    // Bad input: one clear error, no device left open, no hang.
+    void badInput_data() {
+        QTest::addColumn<std::function<QString()>>("make");
+        QTest::addColumn<QString>("error");
+        const auto row = [](const char* name, std::function<QString()> make, const char* error) {
+            QTest::newRow(name) << make << QString::fromLatin1(error);
+        };
+        const auto file = [this](const QString& name, const QByteArray& bytes) {
+            return [=] { return testmedia::writeFile(path(name), bytes); };
+        };
+        QByteArray random(4096, '\0');
+        for (int i = 0; i < random.size(); ++i)
+            random[i] = char((i * 7919 + 13) ^ (i >> 3));
+        const QByteArray text = "These are not the sounds you are looking for.\n";
+        for (const char* ext : {"avi", "wav", "mid"}) {
+            const QByteArray e(ext);
+            row(("zero bytes ." + e).constData(), file("zero." + e, QByteArray()),
+                "The file is empty");
+            row(("random bytes ." + e).constData(), file("random." + e, random),
+                "not a video (AVI), wave audio (WAV) or MIDI file");
+            row(("text ." + e).constData(), file("text." + e, text),
+                "not a video (AVI), wave audio (WAV) or MIDI file");
+        }
+        const auto cut = [this](const QString& source, const char* name, int bytes) {
+            return [=] {
+                QFile in(source);
+                in.open(QIODevice::ReadOnly);
+                return testmedia::writeFile(path(name), in.read(bytes));
+            };
+        };
+        row("avi cut in its header", cut(avi, "cut.avi", 300), "");
+        row("wav cut in its header", cut(wav, "cut.wav", 30), "wave audio file cannot be read");
+        row("mid cut in a track", cut(mid, "cut.mid", 40), "past the end of the file");
+        row("avi header then noise",
+            file("noise.avi", QByteArray("RIFF\x00\x10\x00\x00"
+                                         "AVI ",
+                                         12) +
+                                  random),
+            "");
+        row(
+            "wav with no sound", [this] { return testmedia::makeWav(path("empty.wav"), 0); },
+            "holds no sound");
+        row("mid with no tracks", file("notracks.mid", testmedia::midiHeader(1, 0, 480)),
+            "no tracks");
+        row("mid with division 0",
+            file("div0.mid",
+                 testmedia::midiHeader(0, 1, 0) +
+                     testmedia::midiChunk("MTrk", QByteArray("\x83\x60\xFF\x2F\x00", 5))),
+            "division is 0");
+        row(
+            "folder named x.avi",
+            [this] {
+                QDir(dir.path()).mkdir("x.avi");
+                return path("x.avi");
+            },
+            "folder");
+        row(
+            "fifo named x.wav",
+            [this] {
+                ::mkfifo(paths::toNative(path("x.wav")).constData(), 0600);
+                return path("x.wav");
+            },
+            "Only regular files");
+        row(
+            "removed before the open",
+            [this] {
+                const QString p = testmedia::makeWav(path("gone.wav"), 100);
+                QFile::remove(p);
+                return p;
+            },
+            "cannot be found");
+        row(
+            "empty name", [] { return QString(); }, "No file name");
+        row(
+            "no soundfont",
+            [this] {
+                media::setSoundFontPaths({path("none.sf2"), path("none.sf3")});
+                return mid;
+            },
+            "no General MIDI soundfont");
+    }
+    void badInput() {
+        QFETCH(std::function<QString()>, make);
+        QFETCH(QString, error);
+        const QStringList fonts = media::soundFontPaths();
+        MediaDevice device;
+        QSignalSpy notices(&device, &MediaDevice::notify);
+        device.open(wav);
+        device.play(true);
+        const QString file = make();
+        try {
+            device.open(file);
+            media::setSoundFontPaths(fonts);
+            QFAIL("opened");
+        } catch (const MediaError& e) {
+            media::setSoundFontPaths(fonts);
+            QVERIFY2(!e.message().isEmpty() && e.message().contains(error),
+                     qPrintable(e.message()));
+        }
+        QVERIFY(!device.isOpen());
+        QCOMPARE(device.mode(), Mode::NotReady);
+        QCOMPARE(device.type(), DeviceType::None);
+        QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kWait);
+        QCOMPARE(resultAt(notices, 0), NotifyResult::Aborted);
+        try {
+            device.position();
+            QFAIL("a closed device answered");
+        } catch (const MediaError& e) {
+            QCOMPARE(e.message(), QStringLiteral("No MCI device open"));
+        }
+        // The device opens the next good file.
+        device.open(mid);
+        QCOMPARE(device.type(), DeviceType::Sequencer);
+    }
+
+    // Names that break naive URI pasting, shell use or 8-bit assumptions all open, and the
+    // path is never cut.
+    void awkwardNames_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("spaces") << QByteArray("my clip  two");
+        QTest::newRow("hash") << QByteArray("take#1");
+        QTest::newRow("percent") << QByteArray("100%20done%");
+        QTest::newRow("question and ampersand") << QByteArray("what?a&b=c");
+        QTest::newRow("quotes") << QByteArray("it's \"here\"");
+        QTest::newRow("leading dash") << QByteArray("-rf");
+        QTest::newRow("non-ascii") << QByteArray("K\xc3\xb8\xc3\xa5ne \xe6\x97\xa5\xe6\x9c\xac");
+        QTest::newRow("not utf-8") << QByteArray("caf\xe9 \xff\xfe");
+        QTest::newRow("colon and semicolon") << QByteArray("a:b;c");
+    }
+    void awkwardNames() {
+        QFETCH(QByteArray, name);
+        MediaDevice device;
+        const QString base = paths::fromNative(paths::toNative(dir.path()) + '/' + name);
+        for (const QString& file : {testmedia::makeAvi(base + ".avi", 200, 64, 48),
+                                    testmedia::makeWav(base + ".wav", 200),
+                                    testmedia::makeMid(base + ".mid", testmedia::midiFile(480))}) {
+            QVERIFY(!file.isEmpty());
+            device.open(file);
+            QVERIFY(device.length() > 0);
+            QCOMPARE(device.fileName(), file);
+            device.close();
+            // QTemporaryDir cannot remove a name that is not UTF-8.
+            ::unlink(paths::toNative(file).constData());
+        }
+    }
+
+    void longPath() {
+        QByteArray native = paths::toNative(dir.path());
+        for (int i = 0; native.size() < 300; ++i) {
+            native += "/folder-with-a-rather-long-name-" + QByteArray::number(i);
+            QVERIFY(::mkdir(native.constData(), 0700) == 0);
+        }
+        const QString base = paths::fromNative(native + "/clip");
+        MediaDevice device;
+        for (const QString& file : {testmedia::makeAvi(base + ".avi", 200, 64, 48),
+                                    testmedia::makeWav(base + ".wav", 200),
+                                    testmedia::makeMid(base + ".mid", testmedia::midiFile(480))}) {
+            QVERIFY(file.size() > 255);
+            device.open(file);
+            QVERIFY(device.length() > 0);
+        }
+    }
+
+    void closedDevice() {
+        MediaDevice device;
+        QCOMPARE(device.mode(), Mode::NotReady);
+        QVERIFY(!device.isOpen());
+        QVERIFY(!device.canPlay());
+        const QList<std::function<void()>> commands = {
+            [&] { device.play(true); }, [&] { device.stop(); },   [&] { device.pause(); },
+            [&] { device.seek(0); },    [&] { device.length(); }, [&] { device.position(); }};
+        for (const auto& command : commands) {
+            try {
+                command();
+                QFAIL("a closed device took a command");
+            } catch (const MediaError& e) {
+                QCOMPARE(e.message(), QStringLiteral("No MCI device open"));
+            }
+        }
+        device.close();
+        QCOMPARE(media::typeName(DeviceType::DigitalVideo), QStringLiteral("digitalvideo"));
+        QCOMPARE(media::typeName(DeviceType::WaveAudio), QStringLiteral("waveaudio"));
+        QCOMPARE(media::typeName(DeviceType::Sequencer), QStringLiteral("sequencer"));
+    }
+
+    void nonVideoCannotStep() {
+        MediaDevice device;
+        device.open(wav);
+        QVERIFY_THROWS_EXCEPTION(MediaError, device.step(1));
+        // A display rectangle is only remembered.
+        device.setDisplayRect(QRect(1, 2, 3, 4));
+        QCOMPARE(device.displayRect(), QRect(1, 2, 3, 4));
+    }
+};
+
+QTEST_MAIN(TestMediaDevice)
+#include "tst_mediadevice.moc"

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// Real media files for tests, made on the spot: video with GStreamer (videotestsrc, jpegenc,
+// avimux), wave audio with libsndfile, MIDI with a small Standard MIDI File writer. Paths go
+// to the system as native bytes (paths::toNative), so awkward names work. Every maker answers
+// the path it wrote, or an empty string (after a warning saying why) when it failed.
+namespace testmedia {
+
+// Soundtrack of a made AVI: a 440 Hz tone.
+enum class AviAudio { None, Pcm, MonoImaAdpcm, MonoMsAdpcm };
+
+// An MJPEG AVI of videotestsrc's SMPTE colour bars (75 % white in the top-left bar, blue in
+// the top-right one), ms long at fps frames a second, made by avimux (ADPCM soundtracks by
+// writeAvi below).
+QString makeAvi(const QString& path, int ms, int width = 320, int height = 240,
+                AviAudio audio = AviAudio::None, int fps = 25);
+
+// The same written by our own RIFF writer, for soundtracks avimux cannot carry (ADPCM).
+QString writeAvi(const QString& path, int ms, int width, int height, AviAudio audio, int fps);
+
+enum class WavKind {
+    Pcm16Stereo,
+    Pcm8Mono,     // unsigned 8-bit
+    ImaAdpcmMono, // IMA ADPCM, as sound recorders write it
+    MsAdpcmMono,
+};
+
+// A 440 Hz tone at half scale, ms long. trailing adds an odd-length LIST chunk and its pad
+// byte after the data chunk, as editors write them.
+QString makeWav(const QString& path, int ms, WavKind kind = WavKind::Pcm16Stereo, int rate = 22050,
+                bool trailing = false);
+
+// --- MIDI -----------------------------------------------------------------------------------
+
+struct Tempo {
+    qint64 tick;
+    quint32 usPerQuarter; // 500000 is 120 beats a minute
+};
+
+// A variable-length quantity as MIDI files write delta times and lengths.
+QByteArray midiVariable(quint32 value);
+// A chunk: four-letter id, big-endian length, data.
+QByteArray midiChunk(const QByteArray& id, const QByteArray& data);
+// The MThd chunk.
+QByteArray midiHeader(int format, int tracks, int division);
+
+// A format-1 file: a tempo track with tempos (the first at tick 0 if given) and a track of
+// notes on the beat, both ending at endTick. With no tempos the file plays at 120 beats a
+// minute: endTick = 2 * division lasts 1 s.
+QByteArray midiFile(qint64 endTick, const QList<Tempo>& tempos = {}, int division = 480);
+
+// --- files ----------------------------------------------------------------------------------
+
+// Writes bytes to path; answers path, or empty on failure.
+QString writeFile(const QString& path, const QByteArray& bytes);
+QString makeMid(const QString& path, const QByteArray& smf);
+
+} // namespace testmedia
