@@ -98,7 +98,7 @@ public:
     }
 
     int LoadString(std::uint16_t module, unsigned id, char* buffer, int bufferMax) override {
-        if (module != kUserModule || bufferMax <= 0)
+        if (module != kUserModule)
             return 0;
         std::string text;
         if (id == kRegisteredUser) {
@@ -107,10 +107,6 @@ public:
         } else if (id == kRegisteredCompany) {
             if (const char* organization = std::getenv("ORGANIZATION"))
                 text = organization;
-        }
-        if (text.empty()) {
-            buffer[0] = '\0';
-            return 0;
         }
         return copyString(text, buffer, bufferMax);
     }
