@@ -129,6 +129,8 @@ private slots:
         row("BallColor new", "BallColor", marque::clLime, marque::clLime, true);
         row("BallColor same", "BallColor", marque::clBlue, marque::clBlue, false);
         row("FontColor new", "FontColor", marque::clBlue, marque::clBlue, true);
+        const QFont sans = fonts::layoutFont(QStringLiteral("Arial"), 12);
+        row("font new", "font", sans, sans, true);
         row("BallSize 0", "BallSize", 0, 0, true);
         row("BallSize 200", "BallSize", 200, 200, true);
         row("BallSize 201 ignored", "BallSize", 201, 25, true);
@@ -291,7 +293,18 @@ private slots:
 
         marque.resize(265, 60);
         marque.grab();
-        QVERIFY(marque.Motion().CaptionWidth > width39 * 13 / 10);
+        const int width60 = marque.Motion().CaptionWidth;
+        QVERIFY(width60 > width39 * 13 / 10);
+
+        // A new font or colour shows from the next frame on.
+        marque.setFont(fonts::layoutFont(QStringLiteral("Arial"), 21));
+        marque.SetFontColor(marque::clRed);
+        const QImage red = Frame(marque, 0, {});
+        QVERIFY(marque.Motion().CaptionWidth < width60);
+        bool anyRed = false;
+        for (int x = 0; x < red.width() && !anyRed; ++x)
+            anyRed = red.pixel(x, 30) == Rgb(marque::clRed);
+        QVERIFY(anyRed);
 
         Motion motion;
         motion.TextPos = qint16(-marque.Motion().CaptionWidth + 2);
