@@ -41,6 +41,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     Timer = new QTimer(this);
     Timer->setInterval(500);
     AboutDlg = new TAboutBoxDlg(this);
+    AboutDlg->ProductName = "Dunmere Telvo Player";
+    AboutDlg->Version = "Version 1.1";
+    AboutDlg->Copyright = QString::fromUtf8("Copyright \u00a9 Dunmere Software");
+    AboutDlg->Comments = "Produced by Dunmere for the Dunmere shareware CD-ROM";
     SetUpControls();
     ConnectHandlers();
     FormCreate(this);
@@ -313,4 +317,7 @@ void TForm1::ApplyVolume(int Position) {
 
 void TForm1::AboutBtnClick(QObject*) {
     AboutDlg->Execute();
+    show();
+    raise();
+    activateWindow();
 }
