@@ -121,7 +121,17 @@ void TForm1::ConnectHandlers() {
     connect(DriveBox, &TDriveComboBox::Change, this, guarded([this] { DriveBoxChange(DriveBox); }));
     connect(DirBox, &TDirectoryListBox::Change, this, guarded([this] { DirBoxChange(DirBox); }));
     connect(FileBox, &TFileListBox::Click, this, guarded([this] { FileBoxClick(FileBox); }));
-    connect(Player, &TMediaPlayer::OnClick, this, guarded(this, &TForm1::PlayerClick),
+    // An error in the window's steps abandons the press: the button's own action does not
+    // follow.
+    connect(Player, &TMediaPlayer::OnClick, this,
+            guarded([this](QObject* Sender, TMPBtnType Button, bool& DoDefault) {
+                try {
+                    PlayerClick(Sender, Button, DoDefault);
+                } catch (...) {
+                    DoDefault = false;
+                    throw;
+                }
+            }),
             Qt::DirectConnection);
     connect(Player, &TMediaPlayer::OnNotify, this, guarded(this, &TForm1::PlayerNotify));
     connect(Timer, &QTimer::timeout, this, guarded([this] { TimerTimer(Timer); }));
