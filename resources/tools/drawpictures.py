@@ -321,7 +321,7 @@ def main():
     write_xpm(os.path.join(bitmaps, "ABOUTBULB.xpm"), both, "aboutbulb")
     write_xpm(os.path.join(bitmaps, "BESTMIREL.xpm"), mascot(), "bestmirel")
     write_xpm(os.path.join(icons, "MAINICON.xpm"), main_icon(), "mainicon")
-    for size in (16, 48, 64, 128, 256):
+    for size in (16, 24, 32, 48, 64, 128, 256):
         factor = 4
         canvas = main_icon(scale=size * factor // 32)
         folder_ = os.path.join(icons, "hicolor", "%dx%d" % (size, size), "apps")
