@@ -32,7 +32,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     m_title = QString::fromLatin1(kApplicationTitle);
     m_helpFile = QString::fromLatin1(kApplicationHelpFile);
     setWindowIcon(resources::LoadIcon(QStringLiteral("MAINICON")));
-    setDesktopFileName(QStringLiteral("telvo"));
+    setDesktopFileName(QStringLiteral("com.dunmere.TelvoPlayer"));
     controls::setErrorHandler([](const std::exception& e) { ::ShowException(e); });
 }
 
