@@ -1,0 +1,46 @@
+#!/bin/sh
+# Launch to the first painted window, and the resident memory after 2 s idle, of the player
+# and of a bare Qt window, each started RUNS times (default 10); prints every run and the
+# medians. Uses $DISPLAY when set, otherwise starts a private Xvfb server (no window
+# manager: the probe needs the windows as children of the root window).
+# Usage: bench/main/launch.sh [build dir, default build/e2e] [runs]
+set -eu
+
+build=${1:-build/e2e}
+runs=${2:-10}
+probe=$build/bench/main/telvo-launch-probe
+for exe in "$probe" "$build/app/telvo" "$build/bench/main/bench_bare_window"; do
+    [ -x "$exe" ] || { echo "no executable at $exe (build telvo, telvo-launch-probe and bench_bare_window)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+if [ -z "${DISPLAY:-}" ]; then
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    tries=0
+    until [ -s "$work/display" ]; do
+        tries=$((tries + 1))
+        [ "$tries" -le 100 ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+        sleep 0.1
+    done
+    DISPLAY=:$(cat "$work/display")
+    export DISPLAY
+fi
+
+# The player lists its current folder: start it in an empty one.
+mkdir "$work/start"
+probe=$(realpath "$probe")
+telvo=$(realpath "$build/app/telvo")
+bare=$(realpath "$build/bench/main/bench_bare_window")
+cd "$work/start"
+echo "== telvo"
+"$probe" --runs "$runs" --title "Dunmere's Telvo Player" -- "$telvo"
+echo "== bare Qt 6 window"
+"$probe" --runs "$runs" --title "Bare Qt Window" -- "$bare"
