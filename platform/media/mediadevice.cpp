@@ -69,8 +69,7 @@ struct MessageRef {
 QString errorText(GstMessage* message) {
     GError* error = nullptr;
     gst_message_parse_error(message, &error, nullptr);
-    QString text = error && error->message && *error->message ? QString::fromUtf8(error->message)
-                                                              : QString::fromLatin1(kUnknown);
+    const QString text = messageText(error ? error->message : nullptr);
     if (error)
         g_error_free(error);
     return text;
@@ -284,7 +283,7 @@ struct MediaDevice::Impl {
         gst_element_set_state(video.element, GST_STATE_PAUSED);
         const QString error = waitReady();
         if (!error.isEmpty())
-            throw MediaError(error);
+            throw MediaError(QStringLiteral("The video cannot be played: %1").arg(error));
         gint64 duration = -1;
         if (!gst_element_query_duration(video.element, GST_FORMAT_TIME, &duration) || duration <= 0)
             throw MediaError(QStringLiteral("The video holds no frames"));
@@ -772,9 +771,7 @@ void MediaDevice::previous(bool notify) {
     seek(0, notify);
 }
 
-void MediaDevice::setTimeFormatMilliseconds() {
-    d->requireOpen();
-}
+void MediaDevice::setTimeFormatMilliseconds() {}
 
 qint64 MediaDevice::length() const {
     d->requireOpen();

@@ -71,6 +71,8 @@ public:
     // Next seeks to the end, previous to the start.
     void next(bool notify = false);
     void previous(bool notify = false);
+    // Milliseconds are the only time format; setting it never fails, even with no device
+    // open (the query that follows reports that).
     void setTimeFormatMilliseconds();
 
     // Queries; each throws "No MCI device open" on a closed device, except mode(), which

@@ -10,6 +10,13 @@
 
 namespace media {
 
+QString messageText(const char* text) {
+    QString message = QString::fromUtf8(text).trimmed();
+    if (message.endsWith(QLatin1Char('.')))
+        message.chop(1);
+    return message.isEmpty() ? QStringLiteral("Unknown error code") : message;
+}
+
 DeviceType sniffType(const QByteArray& head) {
     if (head.startsWith("MThd"))
         return DeviceType::Sequencer;

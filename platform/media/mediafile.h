@@ -7,6 +7,10 @@
 
 namespace media {
 
+// A library's error text as the device reports it: trimmed, without its full stop (the error
+// box adds one), "Unknown error code" when there is none.
+QString messageText(const char* text);
+
 // The device type a file's first bytes name: RIFF....AVI , RIFF....WAVE or MThd.
 DeviceType sniffType(const QByteArray& head);
 

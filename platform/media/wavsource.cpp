@@ -1,6 +1,7 @@
 #include "wavsource.h"
 
 #include "mediadevice.h"
+#include "mediafile.h"
 
 #include <sndfile.h>
 
@@ -34,7 +35,7 @@ std::unique_ptr<PcmSource> openWav(int fd) {
     SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
     if (!file)
         throw MediaError(QStringLiteral("The wave audio file cannot be read: %1")
-                             .arg(QString::fromUtf8(sf_strerror(nullptr))));
+                             .arg(messageText(sf_strerror(nullptr))));
     auto source = std::make_unique<WavSource>(file, info);
     if (info.samplerate <= 0 || info.channels <= 0 || info.channels > 8)
         throw MediaError(QStringLiteral("The wave audio file has an unusable format"));

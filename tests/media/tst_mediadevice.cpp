@@ -544,6 +544,7 @@ private slots:
             }
         }
         device.close();
+        device.setTimeFormatMilliseconds();
         QCOMPARE(media::typeName(DeviceType::DigitalVideo), QStringLiteral("digitalvideo"));
         QCOMPARE(media::typeName(DeviceType::WaveAudio), QStringLiteral("waveaudio"));
         QCOMPARE(media::typeName(DeviceType::Sequencer), QStringLiteral("sequencer"));

@@ -1,0 +1,176 @@
+// Media device benchmarks: open-to-ready of each kind, first (in a fresh process, so GStreamer's
+// start and the soundfont load count) and warm (the kind's pipeline and synthesizer kept), and
+// the CPU time to play a 20 s 640x480 MJPEG AVI through the device next to gst-play-1.0 playing
+// the same file in the same run.
+#include "mediadevice.h"
+#include "testmedia.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+QString selfPath;
+
+struct Media {
+    QTemporaryDir dir;
+    QString wav, avi, mid, longAvi;
+};
+
+Media& media() {
+    static Media m;
+    if (m.wav.isEmpty()) {
+        m.wav = testmedia::makeWav(m.dir.filePath("tone.wav"), 2000);
+        m.avi = testmedia::makeAvi(m.dir.filePath("clip.avi"), 2000, 320, 240,
+                                   testmedia::AviAudio::Pcm);
+        m.mid = testmedia::makeMid(m.dir.filePath("tune.mid"),
+                                   testmedia::midiFile(480 * 8, {{0, 500000}, {960, 250000}}, 480));
+    }
+    return m;
+}
+
+const QString& longAvi() {
+    Media& m = media();
+    if (m.longAvi.isEmpty())
+        m.longAvi = testmedia::makeAvi(m.dir.filePath("long.avi"), 20000, 640, 480,
+                                       testmedia::AviAudio::Pcm);
+    return m.longAvi;
+}
+
+QString fileOf(int kind) {
+    Media& m = media();
+    return kind == 0 ? m.wav : kind == 1 ? m.avi : m.mid;
+}
+
+const char* nameOf(int kind) {
+    return kind == 0 ? "wav" : kind == 1 ? "avi" : "mid";
+}
+
+double cpuSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The child's side of the first-open benchmark: a fresh process opens one file and prints the
+// microseconds from making the device to its being ready.
+int firstOpen(const char* path) {
+    media::setSilentOutput(true);
+    QElapsedTimer clock;
+    clock.start();
+    media::MediaDevice device;
+    device.open(QString::fromLocal8Bit(path));
+    std::printf("%lld\n", static_cast<long long>(clock.nsecsElapsed() / 1000));
+    return 0;
+}
+
+void BM_OpenFirst(benchmark::State& state) {
+    const QString file = fileOf(int(state.range(0)));
+    state.SetLabel(nameOf(int(state.range(0))));
+    for (auto _ : state) {
+        QProcess child;
+        child.start(selfPath, {QStringLiteral("--first-open"), file});
+        child.waitForFinished(60000);
+        const double us = QString::fromLatin1(child.readAllStandardOutput()).trimmed().toDouble();
+        if (us <= 0) {
+            state.SkipWithError("the child did not open the file");
+            return;
+        }
+        state.SetIterationTime(us / 1e6);
+    }
+}
+BENCHMARK(BM_OpenFirst)
+    ->DenseRange(0, 2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+void BM_OpenWarm(benchmark::State& state) {
+    media::setSilentOutput(true);
+    const QString file = fileOf(int(state.range(0)));
+    state.SetLabel(nameOf(int(state.range(0))));
+    media::MediaDevice device;
+    device.open(file);
+    for (auto _ : state)
+        device.open(file);
+}
+BENCHMARK(BM_OpenWarm)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime();
+
+// Playing CPU: the device with the silent output, with no display (frames at the video's own
+// size) and with the player window's display rectangle.
+void BM_PlayCpu_Device(benchmark::State& state) {
+    media::setSilentOutput(true);
+    const QString file = longAvi();
+    state.SetLabel(state.range(0) ? "display 286x230" : "no display");
+    for (auto _ : state) {
+        media::MediaDevice device;
+        device.open(file);
+        if (state.range(0))
+            device.setDisplayRect(QRect(2, 2, 286, 230));
+        QEventLoop loop;
+        QObject::connect(&device, &media::MediaDevice::notify, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        const double cpu = cpuSeconds(RUSAGE_SELF);
+        QElapsedTimer clock;
+        clock.start();
+        device.play(true);
+        loop.exec();
+        state.counters["cpu_s"] = cpuSeconds(RUSAGE_SELF) - cpu;
+        state.counters["wall_s"] = clock.elapsed() / 1000.0;
+    }
+}
+BENCHMARK(BM_PlayCpu_Device)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The same file played by gst-play-1.0 into fake sinks, its CPU read from the child's usage.
+void BM_PlayCpu_GstPlay(benchmark::State& state) {
+    const QString file = longAvi();
+    for (auto _ : state) {
+        const double cpu = cpuSeconds(RUSAGE_CHILDREN);
+        QElapsedTimer clock;
+        clock.start();
+        const int status =
+            QProcess::execute(QStringLiteral("gst-play-1.0"),
+                              {QStringLiteral("--no-interactive"), QStringLiteral("-q"),
+                               QStringLiteral("--audiosink=fakesink sync=true"),
+                               QStringLiteral("--videosink=fakesink sync=true"), file});
+        if (status != 0) {
+            state.SkipWithError("gst-play-1.0 did not run");
+            return;
+        }
+        state.counters["cpu_s"] = cpuSeconds(RUSAGE_CHILDREN) - cpu;
+        state.counters["wall_s"] = clock.elapsed() / 1000.0;
+    }
+}
+BENCHMARK(BM_PlayCpu_GstPlay)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--first-open") == 0) {
+        QCoreApplication app(argc, argv);
+        return firstOpen(argv[2]);
+    }
+    QCoreApplication app(argc, argv);
+    selfPath = QCoreApplication::applicationFilePath();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
