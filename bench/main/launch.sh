@@ -3,10 +3,10 @@
 # and of a bare Qt window, each started RUNS times (default 10); prints every run and the
 # medians. Uses $DISPLAY when set, otherwise starts a private Xvfb server (no window
 # manager: the probe needs the windows as children of the root window).
-# Usage: bench/main/launch.sh [build dir, default build/e2e] [runs]
+# Usage: bench/main/launch.sh [build dir, default build/bench] [runs]
 set -eu
 
-build=${1:-build/e2e}
+build=${1:-build/bench}
 runs=${2:-10}
 probe=$build/bench/main/telvo-launch-probe
 for exe in "$probe" "$build/app/telvo" "$build/bench/main/bench_bare_window"; do

@@ -1,8 +1,10 @@
 // Resident memory of the player window over many open/play/stop cycles: each cycle clicks
 // the next file of a folder (a video, a MIDI sequence and a wave in turn) as the file list
 // does, presses Play on the button bar, lets it play until its position passes 100 ms and
-// presses Stop. Prints VmRSS at the start, after a warm-up of 10 cycles and at the end.
-// Usage: telvo-memory-cycles [cycles, default 200]
+// presses Stop. Prints VmRSS at the start, after a warm-up of 10 cycles, every 50 cycles and
+// at the end.
+// Usage: telvo-memory-cycles [cycles, default 200] [kinds, default avi,mid,wav: the files
+// played in turn]
 
 #include "mainform.h"
 #include "mediaplayer.h"
@@ -51,6 +53,7 @@ void press(TMediaPlayer* bar, TMPBtnType button) {
 
 int main(int argc, char** argv) {
     const int cycles = argc > 1 ? std::atoi(argv[1]) : 200;
+    const QStringList kinds = QString(argc > 2 ? argv[2] : "avi,mid,wav").split(',');
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -74,11 +77,13 @@ int main(int argc, char** argv) {
     pumpUntil([] { return false; }, 200);
     const double start = residentMb();
     double warm = start;
-    std::printf("cycles: %d\nstart: VmRSS %.1f MB\n", cycles, start);
+    std::printf("cycles: %d over %s\nstart: VmRSS %.1f MB\n", cycles, qPrintable(kinds.join(',')),
+                start);
     std::fflush(stdout);
 
     for (int i = 0; i < cycles; ++i) {
-        const int row = i % 3;
+        const QString kind = kinds.at(i % kinds.size());
+        const int row = kind == "avi" ? 0 : kind == "mid" ? 1 : 2;
         for (int r = 0; r < 3; ++r)
             form.FileBox->setSelected(r, r == row);
         form.FileBox->setItemIndex(row);
@@ -91,9 +96,10 @@ int main(int argc, char** argv) {
         }
         press(form.Player, btStop);
         pumpUntil([] { return false; }, 10);
-        if (i + 1 == 10) {
+        if (i + 1 == 10)
             warm = residentMb();
-            std::printf("after 10 cycles: VmRSS %.1f MB\n", warm);
+        if (i + 1 == 10 || (i + 1) % 50 == 0) {
+            std::printf("after %d cycles: VmRSS %.1f MB\n", i + 1, residentMb());
             std::fflush(stdout);
         }
     }
