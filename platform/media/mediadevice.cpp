@@ -7,7 +7,6 @@
 #include "wavsource.h"
 
 #include <QMetaObject>
-#include <QPointer>
 
 #include <gst/app/gstappsink.h>
 #include <gst/app/gstappsrc.h>
@@ -42,7 +41,6 @@ const char* const kNotOpen = "No MCI device open";
 const char* const kUnknown = "Unknown error code";
 // How long open, seek and stop wait for the pipeline; far more than any real file needs.
 constexpr GstClockTime kReadyWait = 10 * GST_SECOND;
-constexpr qint64 kLongestMs = 24LL * 3600 * 1000;
 // Frames pushed per appsrc buffer: about 46 ms at 44.1 kHz.
 constexpr qint64 kChunkFrames = 2048;
 
@@ -91,7 +89,7 @@ struct MediaDevice::Impl {
     bool needSeek = false;    // the pipeline is not at restMs (it ran to its end)
     bool needPrepare = false; // the pipeline failed and is down in READY
     bool notifyPending = false;
-    bool video_ = false;
+    bool showsVideo = false;
     qint64 frameMs = 40;
     unsigned auxDevice = aux::kWaveDevice;
     QRect rect;
@@ -290,11 +288,11 @@ struct MediaDevice::Impl {
         lengthMs = duration / GST_MSECOND;
         if (lengthMs <= 0)
             throw MediaError(QStringLiteral("The video holds no frames"));
-        if (lengthMs > kLongestMs)
+        if (lengthMs > kLongestPlayMs)
             throw MediaError(QStringLiteral("The video's length is damaged"));
         gint videos = 0;
         g_object_get(video.element, "n-video", &videos, nullptr);
-        video_ = videos > 0;
+        showsVideo = videos > 0;
         frameMs = 40;
         if (GstPad* pad = gst_element_get_static_pad(video.appsink, "sink")) {
             if (GstCaps* caps = gst_pad_get_current_caps(pad)) {
@@ -344,7 +342,7 @@ struct MediaDevice::Impl {
             source = std::move(src);
             sourceFrame = 0;
         }
-        video_ = false;
+        showsVideo = false;
         gst_element_set_state(pcm.element, GST_STATE_PAUSED);
         const QString error = waitReady();
         if (!error.isEmpty())
@@ -364,7 +362,7 @@ struct MediaDevice::Impl {
         mode = Mode::NotReady;
         fileName.clear();
         lengthMs = restMs = 0;
-        video_ = false;
+        showsVideo = false;
         ++fileSerial;
         ++runSerial;
     }
@@ -797,14 +795,14 @@ bool MediaDevice::canStep() const {
     return d->type == DeviceType::DigitalVideo;
 }
 bool MediaDevice::hasVideo() const {
-    return d->video_;
+    return d->showsVideo;
 }
 
 void MediaDevice::setDisplayRect(const QRect& rect) {
     if (rect == d->rect)
         return;
     d->rect = rect;
-    if (d->type != DeviceType::DigitalVideo || !d->video_)
+    if (d->type != DeviceType::DigitalVideo || !d->showsVideo)
         return;
     d->applyFrameCaps();
     // A stopped or paused video shows its frame again at the new size.

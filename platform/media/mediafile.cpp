@@ -55,26 +55,20 @@ MediaFile::MediaFile(const QString& path) : native_(paths::toNative(path)) {
         throw MediaError(QStringLiteral("No file name was given"));
     if (native_.contains('\0'))
         throw MediaError(systemError(ENOENT));
-    // O_NONBLOCK: opening a FIFO for reading must not wait for a writer; it is refused below.
-    fd_ = ::open(native_.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd_ < 0) {
-        const int error = errno;
-        struct stat st;
-        if (error == EISDIR || (::stat(native_.constData(), &st) == 0 && S_ISDIR(st.st_mode)))
-            throw MediaError(QStringLiteral("The name is of a folder, not a file"));
-        throw MediaError(systemError(error));
-    }
-    struct stat st;
-    if (::fstat(fd_, &st) != 0) {
-        const int error = errno;
-        ::close(fd_);
-        throw MediaError(systemError(error));
-    }
-    if (S_ISDIR(st.st_mode)) {
-        ::close(fd_);
+    // Only a regular file is opened at all: opening a FIFO would wait for (or release) its
+    // writer. O_NONBLOCK covers a regular file swapped for a FIFO after the check.
+    struct stat named;
+    if (::stat(native_.constData(), &named) != 0)
+        throw MediaError(systemError(errno));
+    if (S_ISDIR(named.st_mode))
         throw MediaError(QStringLiteral("The name is of a folder, not a file"));
-    }
-    if (!S_ISREG(st.st_mode)) {
+    if (!S_ISREG(named.st_mode))
+        throw MediaError(QStringLiteral("Only regular files can be played"));
+    fd_ = ::open(native_.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0)
+        throw MediaError(systemError(errno));
+    struct stat st;
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd_);
         throw MediaError(QStringLiteral("Only regular files can be played"));
     }

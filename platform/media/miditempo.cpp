@@ -1,6 +1,7 @@
 #include "miditempo.h"
 
 #include "mediadevice.h"
+#include "mediafile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,6 @@ namespace media::midi {
 
 namespace {
 
-constexpr qint64 kLongestMs = 24LL * 3600 * 1000;
 // Far beyond any real file; keeps tick sums away from overflow.
 constexpr qint64 kMostTicks = qint64(1) << 40;
 
@@ -162,7 +162,7 @@ TempoMap TempoMap::read(const QByteArray& smf) {
     }
     if (map.endTick_ == 0)
         throw MediaError(QStringLiteral("The MIDI file holds no music"));
-    if (map.msAt(map.endTick_) > kLongestMs)
+    if (map.msAt(map.endTick_) > kLongestPlayMs)
         damaged("its length is absurd");
     return map;
 }

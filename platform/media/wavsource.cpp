@@ -9,9 +9,6 @@ namespace media {
 
 namespace {
 
-// Longer than any real recording: a larger length comes from a damaged header.
-constexpr qint64 kLongestMs = 24LL * 3600 * 1000;
-
 class WavSource : public PcmSource {
 public:
     WavSource(SNDFILE* file, const SF_INFO& info) : file_(file), info_(info) {}
@@ -41,7 +38,7 @@ std::unique_ptr<PcmSource> openWav(int fd) {
         throw MediaError(QStringLiteral("The wave audio file has an unusable format"));
     if (info.frames <= 0)
         throw MediaError(QStringLiteral("The wave audio file holds no sound"));
-    if (info.frames / info.samplerate > kLongestMs / 1000)
+    if (info.frames / info.samplerate > kLongestPlayMs / 1000)
         throw MediaError(QStringLiteral("The wave audio file's length is damaged"));
     return source;
 }
