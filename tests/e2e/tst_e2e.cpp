@@ -35,6 +35,7 @@ const QRect kFileBox(21, 149, 161, 129);
 const QRect kPlayerBar(192, 5, 289, 30);
 const QRect kViewPanel(191, 43, 290, 234);
 const QRect kMirelPanel = QRect(94, 81, 102, 128).translated(kViewPanel.topLeft());
+const QRect kMarquePanel = QRect(11, 16, 267, 41).translated(kViewPanel.topLeft());
 const QRect kGauge(22, 284, 379, 33);
 const QRect kNamePanel(20, 323, 381, 37);
 const QRect kKnobPanel(407, 323, 73, 74);
@@ -244,6 +245,11 @@ public:
     bool buttonEnabled(TMPBtnType button) const {
         return colouredPixels(grab(buttonRect(button).adjusted(3, 3, -3, -3))) > 20;
     }
+    // The marquee's black strip fills most of its panel.
+    bool marqueeShown() const {
+        const QImage strip = grab(kMarquePanel.adjusted(2, 2, -2, -2));
+        return darkPixels(strip) > strip.width() * strip.height() / 2;
+    }
     bool gaugeBlank() const { return allWhite(grab(kGauge.adjusted(3, 3, -3, -3))); }
     QImage nameText() const { return grab(kNamePanel.adjusted(3, 3, -3, -3)); }
 
@@ -384,7 +390,10 @@ void TelvoE2E::playVideoWaveAndSelection() {
              "Play pressed: Stop enabled, Play disabled");
 
     // Its end brings back the idle display and resets the progress display.
-    QVERIFY2(waitFor([&] { return m_telvo->grab(kMirelPanel) == mascot && m_telvo->gaugeBlank(); }),
+    QVERIFY2(waitFor([&] {
+                 return m_telvo->grab(kMirelPanel) == mascot && m_telvo->marqueeShown() &&
+                        m_telvo->gaugeBlank();
+             }),
              "the idle display did not come back after the video");
     m_telvo->save("video-ended");
     const QImage videoName = m_telvo->steadyGrab(kNamePanel.adjusted(3, 3, -3, -3));
