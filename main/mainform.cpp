@@ -56,9 +56,10 @@ TForm1::~TForm1() {
 }
 
 void TForm1::SetUpControls() {
-    // The layout's client area and first position; the border cannot resize it.
-    setGeometry(252, 103, 501, 403);
-    setFixedSize(size());
+    // The layout's client area, with the window's outer corner first shown at (252, 103);
+    // the border cannot resize it.
+    setFixedSize(501, 403);
+    move(252, 103);
     setFont(fonts::layoutFont("System", 13));
     qApp->installEventFilter(this);
 
