@@ -1,0 +1,1117 @@
+// The player window on the offscreen platform, under the program's own application object:
+// its layout, browsing, playback with the progress display, playing a selection in turn, the
+// volume knob, help and the About window, over real media files made by the tests.
+#include "aboutbox.h"
+#include "aboutdlg.h"
+#include "application.h"
+#include "auxaudio.h"
+#include "fonts.h"
+#include "helpviewer.h"
+#include "mainform.h"
+#include "playerlogic.h"
+#include "testmedia.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+using media::Mode;
+using media::NotifyResult;
+
+namespace {
+
+constexpr int kWait = 20000; // generous: the machine's two cores are shared
+
+// A message box as the user saw it.
+struct Box {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// Answers modal windows as a user would. A modal window runs its own loop inside the handler
+// that opened it, so it is answered from a timer that keeps polling while it is up. Message
+// boxes are noted and closed with OK; other modal windows go to onOther, which answers
+// whether it has closed the window.
+class ModalAnswerer {
+public:
+    ModalAnswerer() {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start();
+    }
+
+    QList<Box> boxes;
+    std::function<bool(QWidget*)> onOther;
+
+private:
+    void poll() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_answered)
+            return;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            m_answered = box;
+            boxes.append({box->windowTitle(), box->text(), box->icon()});
+            box->button(QMessageBox::Ok)->click();
+        } else if (onOther && onOther(modal)) {
+            m_answered = modal;
+        }
+    }
+
+    QTimer m_timer;
+    QPointer<QWidget> m_answered;
+};
+
+QString upper(const QString& path) {
+    return "Playing " + path.toUpper();
+}
+
+// A colour within tol of expected on each channel (JPEG moves colours a little).
+bool near(const QColor& c, const QColor& expected, int tol = 40) {
+    return qAbs(c.red() - expected.red()) <= tol && qAbs(c.green() - expected.green()) <= tol &&
+           qAbs(c.blue() - expected.blue()) <= tol;
+}
+
+// The window's controls that take the focus with Tab, in the order Tab visits them.
+QStringList tabChain(QWidget* window) {
+    QStringList names;
+    QWidget* w = window;
+    while ((w = w->nextInFocusChain()) != window) {
+        if (w->window() == window && (w->focusPolicy() & Qt::TabFocus))
+            names << w->objectName();
+    }
+    return names;
+}
+
+bool idleDisplayShown(TForm1& form) {
+    return form.MarquePanel->isVisible() && form.Marque->isVisible() && form.Marque->Active() &&
+           form.MirelPanel->isVisible() && form.MirelImage->isVisible();
+}
+
+bool idleDisplayHidden(TForm1& form) {
+    return !form.MarquePanel->isVisible() && !form.Marque->isVisible() && !form.Marque->Active() &&
+           form.Marque->TimerID() == 0 && !form.MirelPanel->isVisible() &&
+           !form.MirelImage->isVisible();
+}
+
+// Records what the Help key reaches, to show it is passed on to the focused control.
+class KeyRecorder : public QObject {
+public:
+    QList<int> keys;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress)
+            keys << static_cast<QKeyEvent*>(event)->key();
+        return false;
+    }
+};
+
+// The window's state at each completion notice, taken after the window has handled it.
+struct Notice {
+    QString file;
+    NotifyResult result;
+    bool autoPlaying;
+    int playIndex;
+    bool video;
+    bool midi;
+    bool deviceOpen;
+};
+
+} // namespace
+
+class TestMainForm : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void layout_data();
+    void layout();
+    void windowAtStart();
+
+    void choosingAFolderOrDriveFollowsAndDisablesAuto();
+    void clickingFilesOpensThemInTheViewPanel();
+    void aFileThatCannotBeOpenedShowsOneBox_data();
+    void aFileThatCannotBeOpenedShowsOneBox();
+
+    void videoShowsInTheViewPanelUntilItEnds();
+    void pauseResumeStopAndReplay();
+    void playSetsKindsAndNameFromTheFile_data();
+    void playSetsKindsAndNameFromTheFile();
+    void playPressedWithNoDeviceShowsTheError();
+    void timerTickAgainstEachDeviceState_data();
+    void timerTickAgainstEachDeviceState();
+
+    void autoPlaysTheSelectionInListOrder();
+    void stopEndsTheSequence();
+    void anEntryThatFailsIsRetriedAtTheNextSuccessfulNotice();
+    void autoWithFewerThanTwoSelected_data();
+    void autoWithFewerThanTwoSelected();
+
+    void volKnobSetsLabelAndDeviceLevel_data();
+    void volKnobSetsLabelAndDeviceLevel();
+    void volKnobChangesTheHeardLevel_data();
+    void volKnobChangesTheHeardLevel();
+
+    void helpReachesTheViewer_data();
+    void helpReachesTheViewer();
+    void aboutIsModalWhileTheWindowTicks();
+
+private:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    // Shows folder in the folder list, as choosing it does.
+    void chooseFolder(const QString& folder);
+    // Clicks the file list's item name, with modifiers.
+    bool clickFile(const QString& name, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void press(TMPBtnType button);
+    bool waitPlaying(qint64 beyondMs);
+
+    QTemporaryDir m_dir;
+    // Answers every modal window; a test takes the boxes it expects from boxes.
+    std::unique_ptr<ModalAnswerer> m_answerer;
+    std::unique_ptr<TForm1> m_form;
+};
+
+void TestMainForm::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    media::setSilentOutput(true);
+    media::setOutputLevelMonitor(true);
+    using testmedia::makeAvi;
+    using testmedia::makeMid;
+    using testmedia::makeWav;
+    using testmedia::midiFile;
+    // At 120 beats a minute, 2 * 480 ticks last 1 s.
+    QDir(m_dir.path()).mkpath("browse/sub");
+    QDir(m_dir.path()).mkpath("kinds");
+    QDir(m_dir.path()).mkpath("seq");
+    QDir(m_dir.path()).mkpath("drive2");
+    const QStringList made = {
+        makeWav(path("browse/a.wav"), 600),
+        makeMid(path("browse/b.mid"), midiFile(480)),
+        makeAvi(path("browse/c.avi"), 600, 160, 120),
+        testmedia::writeFile(path("browse/bad.wav"), "not a media file at all"),
+        testmedia::writeFile(path("browse/notes.txt"), "text"),
+        makeWav(path("browse/sub/d.wav"), 300),
+        makeWav(path("drive2/e.wav"), 300),
+        makeAvi(path("kinds/clip.avi"), 2000),
+        makeAvi(path("kinds/CLIP.AVI"), 2000, 160, 120),
+        makeWav(path("kinds/tone.wav"), 4000),
+        makeMid(path("kinds/song.mid"), midiFile(8 * 480)),
+        makeMid(path("kinds/SONG.MID"), midiFile(480)),
+        makeWav(path("seq/1.wav"), 400),
+        makeMid(path("seq/2.mid"), midiFile(480)),
+        makeAvi(path("seq/3.avi"), 500, 160, 120),
+    };
+    for (const QString& file : made)
+        QVERIFY(!file.isEmpty());
+}
+
+void TestMainForm::init() {
+    Main::PlayingVideo = false;
+    Main::PlayingMidi = false;
+    Main::AutoPlaying = false;
+    aux::auxSetVolume(aux::kWaveDevice, 0xFFFFFFFF);
+    aux::auxSetVolume(aux::kMidiDevice, 0xFFFFFFFF);
+    m_answerer = std::make_unique<ModalAnswerer>();
+    m_form = std::make_unique<TForm1>();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void TestMainForm::cleanup() {
+    m_form.reset();
+    const QList<Box> unexpected = std::exchange(m_answerer->boxes, {});
+    m_answerer.reset();
+    QVERIFY2(unexpected.isEmpty(), qPrintable("unexpected box: " + unexpected.value(0).text));
+    if (help::HelpViewer::instance())
+        help::HelpViewer::instance()->close();
+}
+
+void TestMainForm::chooseFolder(const QString& folder) {
+    m_form->DirBox->setDirectory(folder);
+}
+
+bool TestMainForm::clickFile(const QString& name, Qt::KeyboardModifiers modifiers) {
+    TFileListBox* list = m_form->FileBox;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->Item(i) != name)
+            continue;
+        list->scrollToItem(list->item(i));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
+                          list->visualItemRect(list->item(i)).center());
+        return true;
+    }
+    return false;
+}
+
+void TestMainForm::press(TMPBtnType button) {
+    TMediaPlayer* bar = m_form->Player;
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                      mpButtonRect(button, bar->size()).center());
+}
+
+bool TestMainForm::waitPlaying(qint64 beyondMs) {
+    TMediaPlayer* bar = m_form->Player;
+    return QTest::qWaitFor([&] { return bar->Mode() == Mode::Play && bar->Position() > beyondMs; },
+                           kWait);
+}
+
+// ---- Layout ------------------------------------------------------------------------------------
+
+void TestMainForm::layout_data() {
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("parentName");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("face"); // the font; empty: the window's
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QColor>("colour"); // text colour; invalid: not given
+    QTest::addColumn<QVariantMap>("settings");
+
+    const auto row = [&](const char* name, const char* cls, const char* parent, QRect r,
+                         QVariantMap settings = {}, const char* face = "", int height = 0,
+                         int style = fonts::Plain, QColor colour = QColor()) {
+        QTest::newRow(name) << cls << parent << r << face << height << style << colour << settings;
+    };
+    const QVariantMap raised1{{"BevelOuter", TPanel::bvRaised}, {"BevelWidth", 1}, {"Caption", ""}};
+    const QVariantMap width2{{"BevelOuter", TPanel::bvRaised}, {"BevelWidth", 2}, {"Caption", ""}};
+    const int bold = fonts::Bold;
+
+    row("FileBox", "TFileListBox", "TForm1", {21, 149, 161, 129},
+        {{"ItemHeight", 16}, {"Mask", "*.avi;*.wav;*.mid"}, {"MultiSelect", true}});
+    row("Player", "TMediaPlayer", "TForm1", {192, 5, 289, 30},
+        {{"AutoEnable", true}, {"AutoOpen", false}, {"AutoRewind", true}, {"Shareable", false}});
+    row("DirBox", "TDirectoryListBox", "TForm1", {20, 43, 161, 99}, {{"ItemHeight", 16}});
+    row("ViewPanel", "TPanel", "TForm1", {191, 43, 290, 234}, raised1);
+    row("MirelPanel", "TPanel", "ViewPanel", {94, 81, 102, 128}, raised1);
+    row("MirelImage", "QLabel", "MirelPanel", {1, 1, 100, 126},
+        {{"alignment", int(Qt::AlignLeft | Qt::AlignTop)}, {"scaledContents", false}});
+    row("MarquePanel", "TPanel", "ViewPanel", {11, 16, 267, 41},
+        {{"BevelOuter", TPanel::bvLowered}, {"BevelWidth", 1}, {"Caption", ""}});
+    row("DriveBox", "TDriveComboBox", "TForm1", {19, 9, 161, 22}, {}, "System", 13, bold,
+        Qt::black);
+    row("CloseBtn", "TBitBtn", "TForm1", {312, 365, 89, 33},
+        {{"Kind", TBitBtn::bkClose}, {"text", "&Close"}});
+    row("GaugePanel", "TPanel", "TForm1", {20, 282, 383, 37}, width2);
+    row("Gauge", "TGauge", "GaugePanel", {2, 2, 379, 33},
+        {{"Kind", TGauge::gkHorizontalBar},
+         {"ForeColor", QColor(Qt::blue)},
+         {"BackColor", QColor(Qt::white)},
+         {"MinValue", 0},
+         {"MaxValue", 100},
+         {"Progress", 0},
+         {"ShowText", true}});
+    row("KnobPanel", "TPanel", "TForm1", {407, 323, 73, 74}, width2);
+    row("LabelPanel", "TPanel", "TForm1", {405, 282, 77, 37}, width2);
+    // The label sizes itself to its text; the layout's size is what the text measured.
+    row("TimeLabel", "QLabel", "LabelPanel", {9, 12, 55, 15}, {{"text", "0:00 to go"}}, "Arial", 12,
+        bold, Qt::black);
+    row("NamePanel", "TPanel", "TForm1", {20, 323, 381, 37}, width2, "Arial", 13, bold,
+        Qt::magenta);
+    row("AutoBtn", "TBitBtn", "TForm1", {20, 365, 89, 33},
+        {{"Kind", TBitBtn::bkRetry}, {"text", "Auto"}, {"enabled", false}});
+    row("HelpBtn", "TBitBtn", "TForm1", {214, 365, 89, 33},
+        {{"Kind", TBitBtn::bkHelp}, {"text", "&Help"}});
+    row("AboutBtn", "TBitBtn", "TForm1", {118, 365, 89, 33},
+        {{"Kind", TBitBtn::bkCustom}, {"text", "About"}, {"NumGlyphs", 2}});
+    row("VolKnob", "TRotaryKnob", "KnobPanel", {21, 10, 30, 28},
+        {{"Min", 1},
+         {"Max", 10},
+         {"Position", 7},
+         {"IndicatorColor", int(mmgadget::clRed)},
+         {"focusPolicy", int(Qt::NoFocus)}});
+    row("VolSetting", "QLabel", "KnobPanel", {9, 47, 54, 15}, {{"text", "Level = 8"}}, "Arial", 12,
+        bold, Qt::black);
+    row("Marque", "KVMarque", "MarquePanel", {1, 1, 265, 39},
+        {{"BackColor", int(marque::clBlack)},
+         {"Caption", "Dunmere - The number ONE shareware CDROM!"},
+         {"BallColor", int(marque::clBlue)},
+         {"BallSize", 10},
+         {"BallType", KVMarque::Transparent},
+         {"BallCount", 4},
+         {"BallSpeed", 4},
+         {"TextSpeed", 3},
+         {"FontColor", int(marque::clBlue)},
+         {"focusPolicy", int(Qt::NoFocus)}},
+        "Futura", 21, fonts::Bold | fonts::Italic);
+}
+
+void TestMainForm::layout() {
+    QFETCH(QString, className);
+    QFETCH(QString, parentName);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, face);
+    QFETCH(int, height);
+    QFETCH(int, style);
+    QFETCH(QColor, colour);
+    QFETCH(QVariantMap, settings);
+
+    auto* control = m_form->findChild<QWidget*>(QTest::currentDataTag());
+    QVERIFY(control);
+    QCOMPARE(control->metaObject()->className(), className);
+    QCOMPARE(control->parentWidget()->objectName(), parentName);
+    if (className == "QLabel" && control->objectName() == "TimeLabel") {
+        QCOMPARE(control->pos(), geometry.topLeft());
+        QCOMPARE(control->size(), control->sizeHint());
+        QVERIFY2(qAbs(control->width() - geometry.width()) <= 3 &&
+                     qAbs(control->height() - geometry.height()) <= 3,
+                 qPrintable(QString("%1 x %2").arg(control->width()).arg(control->height())));
+    } else {
+        QCOMPARE(control->geometry(), geometry);
+    }
+
+    const QFont expected =
+        face.isEmpty() ? fonts::layoutFont("System", 13) : fonts::layoutFont(face, height, style);
+    QCOMPARE(control->font().family(), expected.family());
+    QCOMPARE(control->font().pixelSize(), expected.pixelSize());
+    QCOMPARE(control->font().bold(), expected.bold());
+    QCOMPARE(control->font().italic(), expected.italic());
+    if (colour.isValid())
+        QCOMPARE(control->palette().color(QPalette::WindowText), colour);
+
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
+        const QVariant actual = control->property(it.key().toLatin1());
+        QVERIFY2(actual.isValid(), qPrintable(it.key()));
+        const QVariant& want = it.value();
+        const bool same = want.typeId() == QMetaType::Int ? actual.toLongLong() == want.toLongLong()
+                                                          : actual == want;
+        QVERIFY2(
+            same,
+            qPrintable(
+                QString("%1: %2, expected %3").arg(it.key(), actual.toString(), want.toString())));
+    }
+}
+
+void TestMainForm::windowAtStart() {
+    TForm1& form = *m_form;
+    QCOMPARE(form.windowTitle(), QString("Dunmere's Telvo Player"));
+    QCOMPARE(form.size(), QSize(501, 403));
+    QCOMPARE(form.pos(), QPoint(252, 103));
+    QCOMPARE(form.minimumSize(), QSize(501, 403));
+    QCOMPARE(form.maximumSize(), QSize(501, 403));
+    const QFont system = fonts::layoutFont("System", 13);
+    QCOMPARE(form.font().family(), system.family());
+    QCOMPARE(form.font().pixelSize(), 13);
+
+    QCOMPARE(tabChain(&form), QStringList({"FileBox", "Player", "DirBox", "DriveBox", "CloseBtn",
+                                           "AutoBtn", "HelpBtn", "AboutBtn"}));
+    QCOMPARE(form.DirBox->FileList(), form.FileBox);
+    QCOMPARE(form.DriveBox->DirList(), form.DirBox);
+    QCOMPARE(form.FileBox->Directory(), form.DirBox->Directory());
+
+    QCOMPARE(form.Timer->interval(), 500);
+    QVERIFY(!form.Timer->isActive());
+    QVERIFY(form.PlayList.isEmpty());
+    QVERIFY(form.NamePanel->Caption().isEmpty());
+    QVERIFY(form.Player->enabledButtons().isEmpty());
+    QVERIFY(!form.Player->device()->isOpen());
+    QVERIFY(idleDisplayShown(form));
+    QVERIFY(form.Marque->TimerID() != 0);
+    QVERIFY(Main::MirelBitmap && !Main::MirelBitmap->isNull());
+    QCOMPARE(form.MirelImage->pixmap().size(), QSize(100, 126));
+    QCOMPARE(form.AboutDlg->parent(), &form);
+    QCOMPARE(form.AboutDlg->ProductName, QString("Dunmere Telvo Player"));
+    QCOMPARE(form.AboutDlg->Version, QString("Version 1.1"));
+    QVERIFY(!form.AboutDlg->Copyright.isEmpty());
+    QVERIFY(!form.AboutDlg->Comments.isEmpty());
+}
+
+// ---- Browsing ----------------------------------------------------------------------------------
+
+void TestMainForm::choosingAFolderOrDriveFollowsAndDisablesAuto() {
+    TForm1& form = *m_form;
+    chooseFolder(path("browse"));
+    QCOMPARE(form.FileBox->Directory(), path("browse"));
+    QStringList names;
+    for (int i = 0; i < form.FileBox->count(); ++i)
+        names << form.FileBox->Item(i);
+    QCOMPARE(names, QStringList({"a.wav", "b.mid", "bad.wav", "c.avi"}));
+
+    QVERIFY(clickFile("a.wav"));
+    QVERIFY(clickFile("b.mid", Qt::ControlModifier));
+    QVERIFY(form.AutoBtn->isEnabled());
+
+    // Opening a subfolder, as a double-click does.
+    int sub = -1;
+    for (int i = 0; i < form.DirBox->count(); ++i)
+        if (form.DirBox->ItemPath(i) == path("browse/sub"))
+            sub = i;
+    QVERIFY(sub >= 0);
+    form.DirBox->OpenItem(sub);
+    QVERIFY(!form.AutoBtn->isEnabled());
+    QCOMPARE(form.FileBox->Directory(), path("browse/sub"));
+    QCOMPARE(form.FileBox->count(), 1);
+    QCOMPARE(form.FileBox->Item(0), QString("d.wav"));
+
+    // Another drive: the folder list follows first, then the file list, and Auto is off.
+    const std::vector<controls::Drive> drives{{path("browse"), "one"}, {path("drive2"), "two"}};
+    form.DirBox->setDriveSource([drives] { return drives; });
+    form.DriveBox->setDriveSource([drives] { return drives; });
+    QVERIFY(clickFile("d.wav"));
+    form.AutoBtn->setEnabled(true);
+    QSignalSpy dirChanges(form.DirBox, &TDirectoryListBox::Change);
+    QSignalSpy driveChanges(form.DriveBox, &TDriveComboBox::Change);
+    form.DriveBox->setDrive(path("drive2"));
+    QCOMPARE(dirChanges.count(), 1);
+    QCOMPARE(driveChanges.count(), 1);
+    QVERIFY(!form.AutoBtn->isEnabled());
+    QCOMPARE(form.DirBox->Directory(), path("drive2"));
+    QCOMPARE(form.FileBox->Directory(), path("drive2"));
+    QVERIFY(clickFile("e.wav"));
+    QCOMPARE(form.Player->device()->fileName(), path("drive2/e.wav"));
+
+    // Back to the first drive: its remembered folder.
+    form.DriveBox->setDrive(path("browse"));
+    QCOMPARE(form.FileBox->Directory(), path("browse/sub"));
+}
+
+void TestMainForm::clickingFilesOpensThemInTheViewPanel() {
+    TForm1& form = *m_form;
+    chooseFolder(path("browse"));
+    QVERIFY(clickFile("c.avi"));
+    QVERIFY(form.Player->device()->isOpen());
+    QCOMPARE(form.Player->fileName(), path("browse/c.avi"));
+    QCOMPARE(form.Player->device()->fileName(), path("browse/c.avi"));
+    QCOMPARE(form.Player->display(), form.ViewPanel);
+    QCOMPARE(form.Player->displayRect(), QRect(2, 2, 286, 230));
+    QVERIFY(form.Player->videoDisplay());
+    QCOMPARE(form.Player->videoDisplay()->parentWidget(), form.ViewPanel);
+    QCOMPARE(form.Player->videoDisplay()->geometry(), QRect(2, 2, 286, 230));
+    QCOMPARE(form.Player->device()->displayRect(), QRect(2, 2, 286, 230));
+    QVERIFY(form.Player->enabledButtons().contains(btPlay));
+    QVERIFY(!form.AutoBtn->isEnabled());
+
+    // A second file selected: it is opened (the video closed) and Auto is on.
+    QVERIFY(clickFile("a.wav", Qt::ControlModifier));
+    QCOMPARE(form.Player->device()->fileName(), path("browse/a.wav"));
+    QCOMPARE(form.Player->device()->type(), media::DeviceType::WaveAudio);
+    QVERIFY(!form.Player->videoDisplay());
+    QVERIFY(form.AutoBtn->isEnabled());
+    // A third: it is opened, and Auto stays on.
+    QVERIFY(clickFile("b.mid", Qt::ControlModifier));
+    QCOMPARE(form.FileBox->SelCount(), 3);
+    QCOMPARE(form.Player->device()->fileName(), path("browse/b.mid"));
+    QCOMPARE(form.Player->device()->type(), media::DeviceType::Sequencer);
+    QVERIFY(form.AutoBtn->isEnabled());
+    // Back to one file: Auto off.
+    QVERIFY(clickFile("c.avi"));
+    QCOMPARE(form.FileBox->SelCount(), 1);
+    QCOMPARE(form.Player->device()->fileName(), path("browse/c.avi"));
+    QVERIFY(!form.AutoBtn->isEnabled());
+
+    // Opening changes nothing of the play display.
+    QVERIFY(!Main::PlayingVideo && !Main::PlayingMidi && !Main::AutoPlaying);
+    QVERIFY(!form.Timer->isActive());
+    QVERIFY(form.NamePanel->Caption().isEmpty());
+    QVERIFY(idleDisplayShown(form));
+}
+
+void TestMainForm::aFileThatCannotBeOpenedShowsOneBox_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("control");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not a media file")
+        << "bad.wav" << false << "The file is not a video (AVI), wave audio (WAV) or MIDI file.";
+    QTest::newRow("deleted after listing") << "gone.wav" << false << "";
+    QTest::newRow("focused item deselected") << "b.mid" << true << "No file name was given.";
+}
+
+void TestMainForm::aFileThatCannotBeOpenedShowsOneBox() {
+    QFETCH(QString, file);
+    QFETCH(bool, control);
+    QFETCH(QString, message);
+    TForm1& form = *m_form;
+    QVERIFY(testmedia::makeWav(path("browse/gone.wav"), 300) != QString());
+    chooseFolder(path("browse"));
+    QVERIFY(clickFile("a.wav"));
+    QVERIFY(clickFile("b.mid", Qt::ControlModifier));
+    QVERIFY(form.AutoBtn->isEnabled());
+    QVERIFY(form.Player->device()->isOpen());
+    QVERIFY(QFile::remove(path("browse/gone.wav")));
+
+    QVERIFY(clickFile(file, control ? Qt::ControlModifier : Qt::NoModifier));
+    QTRY_COMPARE_WITH_TIMEOUT(m_answerer->boxes.size(), 1, kWait);
+    const Box box = m_answerer->boxes.first();
+    QCOMPARE(box.title, QString("Dunmere Telvo Player"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    if (!message.isEmpty())
+        QCOMPARE(box.text, message);
+    else
+        QVERIFY2(box.text.endsWith('.') && box.text.size() > 1, qPrintable(box.text));
+    // The file open before is closed, nothing is open, and Auto keeps its state.
+    QVERIFY(!form.Player->device()->isOpen());
+    QVERIFY(form.Player->enabledButtons().isEmpty());
+    QVERIFY(form.AutoBtn->isEnabled());
+
+    // The window goes on: the next file opens without a box.
+    QVERIFY(clickFile("c.avi"));
+    QCOMPARE(form.Player->device()->fileName(), path("browse/c.avi"));
+    QVERIFY(!form.AutoBtn->isEnabled());
+    QCOMPARE(m_answerer->boxes.size(), 1);
+    m_answerer->boxes.clear();
+}
+
+// ---- Playback and progress
+// -----------------------------------------------------------------------
+
+void TestMainForm::videoShowsInTheViewPanelUntilItEnds() {
+    TForm1& form = *m_form;
+    chooseFolder(path("kinds"));
+    QVERIFY(clickFile("clip.avi"));
+    const QImage idle = form.ViewPanel->grab().toImage();
+
+    QSignalSpy notices(form.Player, &TMediaPlayer::OnNotify);
+    press(btPlay);
+    QVERIFY(Main::PlayingVideo);
+    QVERIFY(idleDisplayHidden(form));
+    QVERIFY(form.Timer->isActive());
+    QCOMPARE(form.Gauge->MaxValue(), form.Player->Length());
+    QVERIFY(form.Gauge->ShowText());
+    QCOMPARE(form.NamePanel->Caption(), upper(path("kinds/clip.avi")));
+    QCOMPARE(form.Player->enabledButtons(),
+             TButtonSet({btPause, btStop, btNext, btPrev, btStep, btBack}));
+
+    // The colour bars fill the panel inside its 2-pixel margin: white at the left of the top
+    // row, blue at its right; the margin keeps the panel's own pixels.
+    QTRY_VERIFY_WITH_TIMEOUT(form.Player->videoDisplay()->isVisible() &&
+                                 !form.Player->videoDisplay()->frame().isNull(),
+                             kWait);
+    QVERIFY(waitPlaying(200));
+    const QImage shot = form.ViewPanel->grab().toImage();
+    QVERIFY2(near(shot.pixelColor(5, 5), QColor(235, 235, 235)),
+             qPrintable(shot.pixelColor(5, 5).name()));
+    QVERIFY2(near(shot.pixelColor(284, 5), QColor(0, 0, 235)),
+             qPrintable(shot.pixelColor(284, 5).name()));
+    // The middle, where the mascot sits when idle, shows the picture too.
+    QVERIFY(shot.pixelColor(145, 100) != idle.pixelColor(145, 100) ||
+            shot.pixelColor(145, 150) != idle.pixelColor(145, 150));
+    for (const QPoint p : {QPoint(1, 1), QPoint(1, 120), QPoint(288, 120), QPoint(145, 232),
+                           QPoint(288, 232), QPoint(0, 0), QPoint(289, 233)})
+        QVERIFY2(shot.pixelColor(p) == idle.pixelColor(p),
+                 qPrintable(QString("at %1,%2").arg(p.x()).arg(p.y())));
+
+    // The end: within the timer's ticks the display resets and the idle display is back.
+    QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kWait);
+    QCOMPARE(form.Player->notifyValue(), NotifyResult::Successful);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.Timer->isActive(), kWait);
+    QVERIFY(idleDisplayShown(form));
+    QCOMPARE(form.TimeLabel->text(), QString("0:00 to go"));
+    QCOMPARE(form.Gauge->Progress(), 0);
+    QVERIFY(!form.Gauge->ShowText());
+    QCOMPARE(form.NamePanel->Caption(), upper(path("kinds/clip.avi")));
+    QVERIFY(Main::PlayingVideo);
+    const QImage after = form.ViewPanel->grab().toImage();
+    QCOMPARE(after.pixelColor(145, 150), idle.pixelColor(145, 150)); // the mascot again
+}
+
+void TestMainForm::pauseResumeStopAndReplay() {
+    TForm1& form = *m_form;
+    TMediaPlayer* bar = form.Player;
+    chooseFolder(path("kinds"));
+    QVERIFY(clickFile("clip.avi"));
+    QSignalSpy notices(bar, &TMediaPlayer::OnNotify);
+    press(btPlay);
+    QVERIFY(waitPlaying(400));
+
+    // Paused: the ticks change nothing.
+    press(btPause);
+    QCOMPARE(bar->Mode(), Mode::Pause);
+    const qint64 pausedAt = bar->Position();
+    form.TimeLabel->setText("frozen");
+    form.Gauge->setProgress(7);
+    form.TimerTimer(form.Timer);
+    QCOMPARE(form.TimeLabel->text(), QString("frozen"));
+    QCOMPARE(form.Gauge->Progress(), 7);
+    QVERIFY(form.Timer->isActive());
+    QVERIFY(idleDisplayHidden(form));
+
+    // Play resumes from the pause position, and the ticks follow it again.
+    press(btPlay);
+    QCOMPARE(bar->Mode(), Mode::Play);
+    QVERIFY2(bar->Position() >= pausedAt - 50, qPrintable(QString::number(bar->Position())));
+    QVERIFY(waitPlaying(pausedAt + 200));
+    QTRY_VERIFY_WITH_TIMEOUT(form.TimeLabel->text() != "frozen", kWait);
+    QVERIFY(form.Gauge->Progress() > pausedAt);
+    QVERIFY(form.TimeLabel->text().endsWith(" to go"));
+
+    // Stop resets at once; the next tick turns the timer and the percentage off.
+    press(btStop);
+    QCOMPARE(bar->Mode(), Mode::Stop);
+    QCOMPARE(form.Gauge->Progress(), 0);
+    QCOMPARE(form.TimeLabel->text(), QString("0:00 to go"));
+    QVERIFY(idleDisplayShown(form));
+    QVERIFY(form.Gauge->ShowText());
+    QVERIFY(!Main::AutoPlaying);
+    form.TimerTimer(form.Timer);
+    QVERIFY(!form.Timer->isActive());
+    QVERIFY(!form.Gauge->ShowText());
+    QCOMPARE(form.NamePanel->Caption(), upper(path("kinds/clip.avi")));
+
+    // Played to its end, Play starts it again from the start.
+    QTRY_COMPARE_WITH_TIMEOUT(bar->notifyValue(), NotifyResult::Aborted, kWait); // the stopped play
+    notices.clear();
+    press(btPlay);
+    QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kWait);
+    QCOMPARE(bar->notifyValue(), NotifyResult::Successful);
+    QCOMPARE(bar->Position(), bar->Length());
+    press(btPlay);
+    QCOMPARE(bar->Mode(), Mode::Play);
+    QVERIFY2(bar->Position() < bar->Length() / 2, qPrintable(QString::number(bar->Position())));
+    QVERIFY(idleDisplayHidden(form));
+    QVERIFY(form.Timer->isActive());
+    press(btStop);
+}
+
+void TestMainForm::playSetsKindsAndNameFromTheFile_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("video");
+    QTest::addColumn<bool>("midi");
+    // Names keep their case on this system, so the kinds are told without regard to it.
+    QTest::newRow("clip.avi") << "clip.avi" << true << false;
+    QTest::newRow("CLIP.AVI") << "CLIP.AVI" << true << false;
+    QTest::newRow("tone.wav") << "tone.wav" << false << false;
+    QTest::newRow("song.mid") << "song.mid" << false << true;
+    QTest::newRow("SONG.MID") << "SONG.MID" << false << true;
+}
+
+void TestMainForm::playSetsKindsAndNameFromTheFile() {
+    QFETCH(QString, file);
+    QFETCH(bool, video);
+    QFETCH(bool, midi);
+    TForm1& form = *m_form;
+    Main::PlayingVideo = !video;
+    Main::PlayingMidi = !midi;
+    chooseFolder(path("kinds"));
+    QVERIFY(clickFile(file));
+    press(btPlay);
+    QCOMPARE(form.Player->Mode(), Mode::Play);
+    QCOMPARE(Main::PlayingVideo, video);
+    QCOMPARE(Main::PlayingMidi, midi);
+    QVERIFY(video ? idleDisplayHidden(form) : idleDisplayShown(form));
+    QCOMPARE(form.NamePanel->Caption(), upper(path("kinds/" + file)));
+    press(btStop);
+    QVERIFY(idleDisplayShown(form));
+}
+
+void TestMainForm::playPressedWithNoDeviceShowsTheError() {
+    TForm1& form = *m_form;
+    // The space key presses the focused button even when it is shown disabled.
+    form.activateWindow();
+    form.Player->setFocus();
+    QTRY_VERIFY(form.Player->hasFocus());
+    QTest::keyClick(form.Player, Qt::Key_Space);
+    QTRY_COMPARE_WITH_TIMEOUT(m_answerer->boxes.size(), 1, kWait);
+    QCOMPARE(m_answerer->boxes[0].text, QString("No MCI device open."));
+    QVERIFY(!form.Timer->isActive());
+    QVERIFY(form.NamePanel->Caption().isEmpty());
+    QVERIFY(idleDisplayShown(form));
+    m_answerer->boxes.clear();
+}
+
+namespace {
+enum class DeviceState { Paused, Playing, Stopped, Closed };
+}
+Q_DECLARE_METATYPE(DeviceState)
+
+void TestMainForm::timerTickAgainstEachDeviceState_data() {
+    QTest::addColumn<DeviceState>("state");
+    QTest::newRow("paused") << DeviceState::Paused;
+    QTest::newRow("playing") << DeviceState::Playing;
+    QTest::newRow("stopped") << DeviceState::Stopped;
+    QTest::newRow("closed") << DeviceState::Closed;
+}
+
+void TestMainForm::timerTickAgainstEachDeviceState() {
+    QFETCH(DeviceState, state);
+    TForm1& form = *m_form;
+    TMediaPlayer* bar = form.Player;
+    chooseFolder(path("kinds"));
+    QVERIFY(clickFile("clip.avi"));
+    press(btPlay);
+    QVERIFY(waitPlaying(300));
+    form.Timer->stop(); // the ticks are made by hand here
+    switch (state) {
+    case DeviceState::Paused:
+        press(btPause);
+        break;
+    case DeviceState::Playing:
+        break;
+    case DeviceState::Stopped:
+        bar->Stop();
+        break;
+    case DeviceState::Closed:
+        bar->Close();
+        break;
+    }
+    form.Timer->start();
+    form.Gauge->setProgress(1);
+    form.TimeLabel->setText("before");
+
+    const qint64 length = bar->device()->isOpen() ? bar->Length() : 0;
+    const qint64 before = bar->device()->isOpen() ? bar->Position() : 0;
+    form.TimerTimer(form.Timer);
+    const qint64 after = bar->device()->isOpen() ? bar->Position() : 0;
+
+    switch (state) {
+    case DeviceState::Paused:
+        QVERIFY(form.Timer->isActive());
+        QCOMPARE(form.Gauge->Progress(), 1);
+        QCOMPARE(form.TimeLabel->text(), QString("before"));
+        QVERIFY(form.Gauge->ShowText());
+        QVERIFY(idleDisplayHidden(form));
+        break;
+    case DeviceState::Playing: {
+        QVERIFY(form.Timer->isActive());
+        QVERIFY(form.Gauge->Progress() >= before && form.Gauge->Progress() <= after);
+        const QStringList texts{Main::FormatMinSec(qint32(length - before)) + " to go",
+                                Main::FormatMinSec(qint32(length - after)) + " to go"};
+        QVERIFY2(texts.contains(form.TimeLabel->text()), qPrintable(form.TimeLabel->text()));
+        QVERIFY(form.Gauge->ShowText());
+        QVERIFY(idleDisplayHidden(form));
+        break;
+    }
+    case DeviceState::Stopped:
+    case DeviceState::Closed:
+        QVERIFY(!form.Timer->isActive());
+        QCOMPARE(form.Gauge->Progress(), 0);
+        QCOMPARE(form.TimeLabel->text(), QString("0:00 to go"));
+        QVERIFY(!form.Gauge->ShowText());
+        QVERIFY(idleDisplayShown(form));
+        break;
+    }
+    if (bar->device()->isOpen())
+        bar->Stop();
+}
+
+// ---- Playing a selection in turn -------------------------------------------------------------
+
+void TestMainForm::autoPlaysTheSelectionInListOrder() {
+    TForm1& form = *m_form;
+    TMediaPlayer* bar = form.Player;
+    chooseFolder(path("seq"));
+    // Selected in another order than the list's.
+    QVERIFY(clickFile("3.avi"));
+    QVERIFY(clickFile("1.wav", Qt::ControlModifier));
+    QVERIFY(clickFile("2.mid", Qt::ControlModifier));
+    QVERIFY(form.AutoBtn->isEnabled());
+
+    QList<Notice> seen;
+    connect(bar, &TMediaPlayer::OnNotify, this, [&] {
+        seen.append({bar->fileName(), bar->notifyValue(), Main::AutoPlaying, form.PlayIndex,
+                     Main::PlayingVideo, Main::PlayingMidi, bar->device()->isOpen()});
+    });
+    QTest::mouseClick(form.AutoBtn, Qt::LeftButton);
+    QCOMPARE(form.PlayList, QStringList({path("seq/1.wav"), path("seq/2.mid"), path("seq/3.avi")}));
+    QCOMPARE(bar->device()->fileName(), path("seq/1.wav"));
+    QCOMPARE(bar->Mode(), Mode::Play);
+    QVERIFY(Main::AutoPlaying);
+    QCOMPARE(form.PlayIndex, 1);
+    QVERIFY(form.Timer->isActive());
+    QCOMPARE(form.NamePanel->Caption(), upper(path("seq/1.wav")));
+    QCOMPARE(form.Gauge->MaxValue(), bar->Length());
+    // Started as an operation, not a press: the buttons stay as after an open.
+    QVERIFY(bar->enabledButtons().contains(btPlay));
+    QVERIFY(!bar->enabledButtons().contains(btStop));
+
+    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 3, kWait);
+    QCOMPARE(seen[0].result, NotifyResult::Successful);
+    QCOMPARE(seen[0].file, path("seq/2.mid"));
+    QVERIFY(seen[0].autoPlaying);
+    QCOMPARE(seen[0].playIndex, 2);
+    QVERIFY(seen[0].midi && !seen[0].video);
+
+    // The last entry starts with the display reset and the sequence over.
+    QCOMPARE(seen[1].result, NotifyResult::Successful);
+    QCOMPARE(seen[1].file, path("seq/3.avi"));
+    QVERIFY(!seen[1].autoPlaying);
+    QCOMPARE(seen[1].playIndex, 3);
+    QVERIFY(seen[1].video && !seen[1].midi);
+
+    QCOMPARE(seen[2].result, NotifyResult::Successful);
+    QCOMPARE(seen[2].file, path("seq/3.avi"));
+    QTRY_VERIFY_WITH_TIMEOUT(!form.Timer->isActive(), kWait);
+    QVERIFY(idleDisplayShown(form));
+    QCOMPARE(form.TimeLabel->text(), QString("0:00 to go"));
+    QVERIFY(!form.Gauge->ShowText());
+    QCOMPARE(form.NamePanel->Caption(), upper(path("seq/3.avi")));
+}
+
+void TestMainForm::stopEndsTheSequence() {
+    TForm1& form = *m_form;
+    TMediaPlayer* bar = form.Player;
+    chooseFolder(path("seq"));
+    QVERIFY(clickFile("1.wav"));
+    QVERIFY(clickFile("3.avi", Qt::ShiftModifier));
+    QCOMPARE(form.FileBox->SelCount(), 3);
+    QSignalSpy notices(bar, &TMediaPlayer::OnNotify);
+    QTest::mouseClick(form.AutoBtn, Qt::LeftButton);
+    QCOMPARE(bar->Mode(), Mode::Play);
+    QVERIFY(Main::AutoPlaying);
+
+    // Stop is shown disabled while an entry plays; the space key still presses it.
+    form.activateWindow();
+    bar->setFocus();
+    QTRY_VERIFY(bar->hasFocus());
+    QTest::keyClick(bar, Qt::Key_Right);
+    QTest::keyClick(bar, Qt::Key_Right);
+    QTest::keyClick(bar, Qt::Key_Space);
+    QCOMPARE(bar->Mode(), Mode::Stop);
+    QVERIFY(!Main::AutoPlaying);
+    QCOMPARE(form.TimeLabel->text(), QString("0:00 to go"));
+    QCOMPARE(form.Gauge->Progress(), 0);
+
+    QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kWait);
+    QCOMPARE(bar->notifyValue(), NotifyResult::Aborted);
+    QCOMPARE(bar->device()->fileName(), path("seq/1.wav"));
+    QCOMPARE(form.PlayIndex, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.Timer->isActive(), kWait);
+    QCOMPARE(bar->device()->fileName(), path("seq/1.wav"));
+    QCOMPARE(bar->Mode(), Mode::Stop);
+}
+
+void TestMainForm::anEntryThatFailsIsRetriedAtTheNextSuccessfulNotice() {
+    TForm1& form = *m_form;
+    TMediaPlayer* bar = form.Player;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString first = testmedia::makeWav(dir.filePath("1.wav"), 300);
+    const QString broken = testmedia::writeFile(dir.filePath("2.mid"), "damaged");
+    const QString third = testmedia::makeWav(dir.filePath("3.wav"), 300);
+    QVERIFY(!first.isEmpty() && !broken.isEmpty() && !third.isEmpty());
+    chooseFolder(dir.path());
+    QVERIFY(clickFile("1.wav"));
+    QVERIFY(clickFile("3.wav", Qt::ShiftModifier));
+    QCOMPARE(form.FileBox->SelCount(), 3);
+
+    QSignalSpy notices(bar, &TMediaPlayer::OnNotify);
+    QTest::mouseClick(form.AutoBtn, Qt::LeftButton);
+    QCOMPARE(bar->device()->fileName(), first);
+
+    // The first entry ends; the second cannot be opened: one box, the sequence waits.
+    QTRY_COMPARE_WITH_TIMEOUT(m_answerer->boxes.size(), 1, kWait);
+    QCOMPARE(m_answerer->boxes[0].text,
+             QString("The file is not a video (AVI), wave audio (WAV) or MIDI file."));
+    QVERIFY(Main::AutoPlaying);
+    QCOMPARE(form.PlayIndex, 1);
+    QVERIFY(!bar->device()->isOpen());
+    // The tick that meets no open device ends the display, without a box of its own.
+    QTRY_VERIFY_WITH_TIMEOUT(!form.Timer->isActive(), kWait);
+    QCOMPARE(form.TimeLabel->text(), QString("0:00 to go"));
+    QCOMPARE(m_answerer->boxes.size(), 1);
+
+    // Mended, it is tried again at the next successful notice: a file played by hand.
+    QVERIFY(!testmedia::makeMid(broken, testmedia::midiFile(480)).isEmpty());
+    QVERIFY(clickFile("1.wav"));
+    notices.clear();
+    press(btPlay);
+    QTRY_VERIFY_WITH_TIMEOUT(!notices.isEmpty(), kWait);
+    QCOMPARE(bar->device()->fileName(), broken);
+    QCOMPARE(bar->Mode(), Mode::Play);
+    QCOMPARE(form.PlayIndex, 2);
+    QVERIFY(Main::PlayingMidi);
+    QVERIFY(Main::AutoPlaying);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->device()->fileName(), third, kWait);
+    QVERIFY(!Main::AutoPlaying);
+    QCOMPARE(m_answerer->boxes.size(), 1);
+    m_answerer->boxes.clear();
+    bar->Stop();
+}
+
+void TestMainForm::autoWithFewerThanTwoSelected_data() {
+    QTest::addColumn<bool>("oneSelected");
+    QTest::newRow("none") << false;
+    QTest::newRow("one") << true;
+}
+
+void TestMainForm::autoWithFewerThanTwoSelected() {
+    QFETCH(bool, oneSelected);
+    TForm1& form = *m_form;
+    chooseFolder(path("seq"));
+    if (oneSelected)
+        QVERIFY(clickFile("1.wav"));
+    QCOMPARE(form.FileBox->SelCount(), oneSelected ? 1 : 0);
+    form.PlayList = QStringList{"earlier"};
+    form.PlayIndex = 1;
+
+    // The button is disabled; its handler is run as a click would.
+    form.AutoBtnClick(form.AutoBtn);
+    QCOMPARE(m_answerer->boxes.size(), 1);
+    QCOMPARE(m_answerer->boxes[0].title, QString("Information"));
+    QCOMPARE(m_answerer->boxes[0].text, QString("Only 1 file selected"));
+    QCOMPARE(m_answerer->boxes[0].icon, QMessageBox::Information);
+    QCOMPARE(form.PlayList, QStringList{"earlier"});
+    QCOMPARE(form.PlayIndex, 1);
+    QVERIFY(!Main::AutoPlaying);
+    QVERIFY(!form.Timer->isActive());
+    QCOMPARE(form.Player->Mode(), oneSelected ? Mode::Stop : Mode::NotReady);
+    m_answerer->boxes.clear();
+}
+
+// ---- Volume ------------------------------------------------------------------------------------
+
+void TestMainForm::volKnobSetsLabelAndDeviceLevel_data() {
+    QTest::addColumn<int>("position");
+    QTest::addColumn<bool>("midi");
+    QTest::addColumn<unsigned>("device");
+    QTest::newRow("1, wave") << 1 << false << aux::kWaveDevice;
+    QTest::newRow("10, wave") << 10 << false << aux::kWaveDevice;
+    QTest::newRow("3, midi") << 3 << true << aux::kMidiDevice;
+    QTest::newRow("10, midi") << 10 << true << aux::kMidiDevice;
+}
+
+void TestMainForm::volKnobSetsLabelAndDeviceLevel() {
+    QFETCH(int, position);
+    QFETCH(bool, midi);
+    QFETCH(unsigned, device);
+    TForm1& form = *m_form;
+    const unsigned other = 1 - device;
+    aux::auxSetVolume(other, 0x12345678);
+    Main::PlayingMidi = midi;
+    form.VolKnob->SetPosition(qint16(position));
+    QCOMPARE(form.VolSetting->text(), QString("Vol = %1").arg(position));
+    const quint32 level = quint32(position) * 6553;
+    QCOMPARE(aux::auxGetVolume(device), level | level << 16);
+    QCOMPARE(aux::auxGetVolume(other), 0x12345678u);
+}
+
+void TestMainForm::volKnobChangesTheHeardLevel_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<unsigned>("device");
+    QTest::newRow("wave audio, device 0") << "tone.wav" << aux::kWaveDevice;
+    QTest::newRow("MIDI, device 1") << "song.mid" << aux::kMidiDevice;
+}
+
+void TestMainForm::volKnobChangesTheHeardLevel() {
+    QFETCH(QString, file);
+    QFETCH(unsigned, device);
+    TForm1& form = *m_form;
+    TMediaPlayer* bar = form.Player;
+    chooseFolder(path("kinds"));
+    QVERIFY(clickFile(file));
+    QSignalSpy levels(bar->device(), &media::MediaDevice::outputLevel);
+    press(btPlay);
+    QCOMPARE(Main::PlayingMidi, device == aux::kMidiDevice);
+
+    // The loudest of a few 50 ms stretches, skipping the first ones heard after a change.
+    const auto loudest = [&](int skip, int count) {
+        levels.clear();
+        if (!QTest::qWaitFor([&] { return levels.count() >= skip + count; }, kWait))
+            return -1000.0;
+        double top = -1000;
+        for (int i = skip; i < levels.count(); ++i)
+            top = qMax(top, levels.at(i).at(1).toDouble());
+        return top;
+    };
+    const double full = loudest(2, 6);
+    QVERIFY2(full > -40, qPrintable(QString::number(full)));
+
+    form.VolKnob->SetPosition(2); // a gain of (2 * 6553 / 65535) cubed, about -42 dB
+    QCOMPARE(form.VolSetting->text(), QString("Vol = 2"));
+    QCOMPARE(aux::auxGetVolume(device), 13106u | 13106u << 16);
+    QCOMPARE(aux::auxGetVolume(1 - device), 0xFFFFFFFFu);
+    const double low = loudest(3, 6);
+    QVERIFY2(low < full - 30, qPrintable(QString("%1 dB, then %2 dB").arg(full).arg(low)));
+    QVERIFY2(low > -100, qPrintable(QString::number(low))); // quieter, not silenced
+    bar->Stop();
+}
+
+// ---- Help and About ----------------------------------------------------------------------------
+
+void TestMainForm::helpReachesTheViewer_data() {
+    QTest::addColumn<QString>("focus"); // the control F1 is pressed on; empty: the Help button
+    QTest::newRow("F1 on FileBox") << "FileBox";
+    QTest::newRow("F1 on DirBox") << "DirBox";
+    QTest::newRow("F1 on DriveBox") << "DriveBox";
+    QTest::newRow("F1 on Player") << "Player";
+    QTest::newRow("F1 on CloseBtn") << "CloseBtn";
+    QTest::newRow("Help button") << "";
+}
+
+void TestMainForm::helpReachesTheViewer() {
+    QFETCH(QString, focus);
+    TForm1& form = *m_form;
+    QVERIFY(!help::HelpViewer::instance() || !help::HelpViewer::instance()->isVisible());
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    if (focus.isEmpty()) {
+        QTest::mouseClick(form.HelpBtn, Qt::LeftButton);
+    } else {
+        auto* control = form.findChild<QWidget*>(focus);
+        QVERIFY(control);
+        control->setFocus();
+        QTRY_VERIFY(control->hasFocus());
+        KeyRecorder recorder;
+        control->installEventFilter(&recorder);
+        QTest::keyClick(control, Qt::Key_F1);
+        control->removeEventFilter(&recorder);
+        QCOMPARE(recorder.keys, QList<int>{Qt::Key_F1}); // passed on to the control
+    }
+    QVERIFY(help::HelpViewer::instance());
+    QTRY_VERIFY(help::HelpViewer::instance()->isVisible());
+    QVERIFY2(help::HelpViewer::instance()->page().endsWith("/index.html"),
+             qPrintable(help::HelpViewer::instance()->page()));
+    // Nothing else happens: no file opened, the window still there.
+    QVERIFY(form.isVisible());
+}
+
+void TestMainForm::aboutIsModalWhileTheWindowTicks() {
+    TForm1& form = *m_form;
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QSignalSpy ticks(form.Timer, &QTimer::timeout);
+    form.Timer->start(); // with no device open, its first tick ends the play display
+    form.TimeLabel->setText("before");
+    const int textAtStart = form.Marque->Motion().TextPos;
+
+    QString caption, product, version;
+    bool wasModal = false;
+    int marqueMoves = 0;
+    m_answerer->onOther = [&](QWidget* modal) {
+        auto* box = qobject_cast<TAboutBox*>(modal);
+        if (!box)
+            return false;
+        wasModal = box->isModal();
+        caption = box->windowTitle();
+        product = box->ProductName->text();
+        version = box->Version->text();
+        marqueMoves += form.Marque->Motion().TextPos != textAtStart;
+        // Closed with Enter once the window's timer has ticked behind it.
+        if (ticks.isEmpty() || marqueMoves == 0)
+            return false;
+        QTest::keyClick(box, Qt::Key_Return);
+        return true;
+    };
+    QTest::mouseClick(form.AboutBtn, Qt::LeftButton);
+    // Back here only when the About window has closed.
+    QVERIFY(wasModal);
+    QCOMPARE(caption, QString("About Dunmere Telvo Player"));
+    QCOMPARE(product, QString("Dunmere Telvo Player"));
+    QCOMPARE(version, QString("Version 1.1"));
+    QVERIFY(!ticks.isEmpty());
+    QVERIFY(!form.Timer->isActive());
+    QCOMPARE(form.TimeLabel->text(), QString("0:00 to go"));
+    QVERIFY(marqueMoves > 0);
+    QVERIFY(!QApplication::activeModalWidget());
+    QTRY_COMPARE(QApplication::activeWindow(), &form);
+    m_answerer->onOther = nullptr;
+}
+
+int main(int argc, char** argv) {
+    TApplication app(argc, argv);
+    TestMainForm test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainform.moc"
