@@ -120,8 +120,17 @@ private:
         player_ = new_fluid_player(synth_->synth);
         fluid_player_add_mem(player_, smf_.constData(), size_t(smf_.size()));
         fluid_player_play(player_);
-        if (tick > 0)
+        if (tick > 0) {
+            // The player loads its file in its first callback and drops a seek made before
+            // it: one unheard block runs first, and what it started is silenced.
+            const float gain = fluid_synth_get_gain(synth_->synth);
+            fluid_synth_set_gain(synth_->synth, 0.0f);
+            float scratch[2 * 64];
+            fluid_synth_write_float(synth_->synth, 64, scratch, 0, 2, scratch, 1, 2);
+            fluid_synth_all_sounds_off(synth_->synth, -1);
+            fluid_synth_set_gain(synth_->synth, gain);
             fluid_player_seek(player_, int(std::min<qint64>(tick, INT_MAX)));
+        }
     }
 
     QByteArray smf_;

@@ -226,6 +226,33 @@ private slots:
         QCOMPARE(device.position(), qint64(0));
     }
 
+    // A seek in a MIDI file lands at its time, tempo changes counted: notes play only in the
+    // first second (120 beats a minute), then the tempo halves and two silent seconds follow.
+    void midiSeekLands() {
+        const QString file = testmedia::makeMid(
+            path("half.mid"), testmedia::midiFile(1920, {{0, 500000}, {960, 1000000}}, 480, 960));
+        MediaDevice device;
+        QSignalSpy levels(&device, &MediaDevice::outputLevel);
+        device.open(file);
+        QCOMPARE(device.length(), qint64(3000));
+        device.seek(1500);
+        levels.clear();
+        device.play(false);
+        QTRY_VERIFY_WITH_TIMEOUT(levels.count() >= 12, kWait);
+        QVERIFY(device.position() < 2900);
+        // The level's first stretch still holds what played before the seek; after it only
+        // the reverberation of the earlier notes may be left, far below a note.
+        double loudest = -1000;
+        for (int i = 2; i < levels.count(); ++i)
+            loudest = std::max(loudest, levels.at(i).at(1).toDouble());
+        QVERIFY2(loudest < -55, qPrintable(QString::number(loudest)));
+        // Back at the start the notes sound.
+        device.seek(0);
+        levels.clear();
+        device.play(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!levels.isEmpty() && levels.last().at(1).toDouble() > -50, kWait);
+    }
+
     // Which result a pending play notice gets from the command that follows it.
     void notifyResults_data() {
         QTest::addColumn<std::function<void(MediaDevice&)>>("command");

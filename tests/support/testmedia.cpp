@@ -346,7 +346,8 @@ QByteArray midiHeader(int format, int tracks, int division) {
     return midiChunk("MThd", data);
 }
 
-QByteArray midiFile(qint64 endTick, const QList<Tempo>& tempos, int division) {
+QByteArray midiFile(qint64 endTick, const QList<Tempo>& tempos, int division, qint64 notesUntil) {
+    const qint64 lastNote = notesUntil >= 0 ? std::min(notesUntil, endTick) : endTick;
     QByteArray tempoTrack;
     qint64 at = 0;
     for (const Tempo& t : tempos) {
@@ -358,7 +359,7 @@ QByteArray midiFile(qint64 endTick, const QList<Tempo>& tempos, int division) {
 
     QByteArray notes = midiVariable(0) + QByteArray("\xC0\x00", 2); // piano
     at = 0;
-    for (qint64 beat = 0; beat + division <= endTick; beat += division) {
+    for (qint64 beat = 0; beat + division <= lastNote; beat += division) {
         notes += midiVariable(quint32(beat - at)) + QByteArray("\x90\x3C\x64", 3);
         notes += midiVariable(quint32(division / 2)) + QByteArray("\x80\x3C\x40", 3);
         at = beat + division / 2;

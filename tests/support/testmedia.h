@@ -50,8 +50,10 @@ QByteArray midiHeader(int format, int tracks, int division);
 
 // A format-1 file: a tempo track with tempos (the first at tick 0 if given) and a track of
 // notes on the beat, both ending at endTick. With no tempos the file plays at 120 beats a
-// minute: endTick = 2 * division lasts 1 s.
-QByteArray midiFile(qint64 endTick, const QList<Tempo>& tempos = {}, int division = 480);
+// minute: endTick = 2 * division lasts 1 s. With notesUntil >= 0 the notes stop there and the
+// rest is silence.
+QByteArray midiFile(qint64 endTick, const QList<Tempo>& tempos = {}, int division = 480,
+                    qint64 notesUntil = -1);
 
 // --- files ----------------------------------------------------------------------------------
 
