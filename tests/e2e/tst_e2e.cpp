@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <X11/Xlib.h>
+
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -261,7 +263,18 @@ public:
     }
 
     bool running() const { return m_process.state() == QProcess::Running; }
-    QByteArray output() { return m_process.readAll(); }
+    // The process's state and output so far, for a failure's report.
+    QString describe() {
+        QString text = running()
+                           ? QString("player running")
+                           : QString("player ended with exit code %1 (%2)")
+                                 .arg(m_process.exitCode())
+                                 .arg(m_process.exitStatus() == QProcess::NormalExit ? "normal exit"
+                                                                                     : "crashed");
+        return text + ", windows titled \"" + kMainTitle +
+               "\": " + windowsTitled(kMainTitle).join(' ') + "\noutput:\n" +
+               QString::fromLocal8Bit(m_process.readAll());
+    }
 
     ~Telvo() {
         if (m_process.state() != QProcess::NotRunning) {
@@ -320,13 +333,16 @@ void TelvoE2E::initTestCase() {
 
 void TelvoE2E::init() {
     m_telvo = std::make_unique<Telvo>();
-    QVERIFY2(m_telvo->start(m_root.path()), "the player window did not show");
+    if (!m_telvo->start(m_root.path())) {
+        qInfo().noquote() << m_telvo->describe();
+        QFAIL("the player window did not show");
+    }
 }
 
 void TelvoE2E::cleanup() {
     if (QTest::currentTestFailed()) {
         m_telvo->save(QString("failed-%1").arg(QTest::currentTestFunction()));
-        qInfo().noquote() << "player output:" << m_telvo->output();
+        qInfo().noquote() << m_telvo->describe();
     }
     m_telvo.reset();
 }
@@ -503,9 +519,19 @@ int main(int argc, char** argv) {
             return 77;
         }
     }
+    // An X server resets when its last client leaves and refuses connections meanwhile: hold
+    // one open so that a copy of the player started right after another one ended connects.
+    Display* keepServer = XOpenDisplay(nullptr);
+    if (!keepServer) {
+        std::fprintf(stderr, "tst_e2e: cannot connect to the X display %s\n",
+                     qgetenv("DISPLAY").constData());
+        return 1;
+    }
     QCoreApplication app(argc, argv);
     TelvoE2E test;
-    return QTest::qExec(&test, argc, argv);
+    const int result = QTest::qExec(&test, argc, argv);
+    XCloseDisplay(keepServer);
+    return result;
 }
 
 #include "tst_e2e.moc"
