@@ -344,9 +344,11 @@ private slots:
     void levels_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<unsigned>("own");
-        QTest::newRow("wav") << wav << aux::kWaveDevice;
-        QTest::newRow("avi") << avi << aux::kWaveDevice;
-        QTest::newRow("mid") << testmedia::makeMid(path("long.mid"), testmedia::midiFile(480 * 20))
+        // Long enough to outlast the level changes on a busy machine.
+        QTest::newRow("wav") << testmedia::makeWav(path("long.wav"), 8000) << aux::kWaveDevice;
+        QTest::newRow("avi") << testmedia::makeAvi(path("long.avi"), 8000, 64, 48, AviAudio::Pcm)
+                             << aux::kWaveDevice;
+        QTest::newRow("mid") << testmedia::makeMid(path("long.mid"), testmedia::midiFile(480 * 16))
                              << aux::kMidiDevice;
     }
     void levels() {
