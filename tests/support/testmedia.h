@@ -13,9 +13,9 @@ namespace testmedia {
 // Soundtrack of a made AVI: a 440 Hz tone.
 enum class AviAudio { None, Pcm, MonoImaAdpcm, MonoMsAdpcm };
 
-// An MJPEG AVI of videotestsrc's SMPTE colour bars (75 % white in the top-left bar, blue in
-// the top-right one), ms long at fps frames a second, made by avimux (ADPCM soundtracks by
-// writeAvi below).
+// An MJPEG AVI of videotestsrc's SMPTE colour bars (white first, blue last; decoded to about
+// (235, 235, 235) and (16, 16, 235) in RGB), ms long at fps frames a second, made by avimux
+// (ADPCM soundtracks by writeAvi below).
 QString makeAvi(const QString& path, int ms, int width = 320, int height = 240,
                 AviAudio audio = AviAudio::None, int fps = 25);
 
