@@ -589,6 +589,11 @@ void TestMainForm::videoShowsInTheViewPanelUntilItEnds() {
                                  !form.Player->videoDisplay()->frame().isNull(),
                              kWait);
     QVERIFY(waitPlaying(200));
+    // The marquee gets no ticks behind the video.
+    const auto motion = form.Marque->Motion();
+    QVERIFY(QSignalSpy(form.Timer, &QTimer::timeout).wait(kWait));
+    QCOMPARE(form.Marque->Motion().TextPos, motion.TextPos);
+    QCOMPARE(form.Marque->Motion().Balls[0].X, motion.Balls[0].X);
     const QImage shot = form.ViewPanel->grab().toImage();
     QVERIFY2(near(shot.pixelColor(5, 5), QColor(235, 235, 235)),
              qPrintable(shot.pixelColor(5, 5).name()));
@@ -886,11 +891,16 @@ void TestMainForm::anEntryThatFailsIsRetriedAtTheNextSuccessfulNotice() {
     TMediaPlayer* bar = form.Player;
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString first = testmedia::makeWav(dir.filePath("1.wav"), 300);
-    const QString broken = testmedia::writeFile(dir.filePath("2.mid"), "damaged");
-    const QString third = testmedia::makeWav(dir.filePath("3.wav"), 300);
+    // Paths far longer than 79 or 255 characters are used whole.
+    const QString folder =
+        dir.filePath(QString(100, 'a') + "/" + QString(100, 'b') + "/" + QString(100, 'c'));
+    QVERIFY(QDir().mkpath(folder));
+    const QString first = testmedia::makeWav(folder + "/1.wav", 300);
+    const QString broken = testmedia::writeFile(folder + "/2.mid", "damaged");
+    const QString third = testmedia::makeWav(folder + "/3.wav", 300);
     QVERIFY(!first.isEmpty() && !broken.isEmpty() && !third.isEmpty());
-    chooseFolder(dir.path());
+    QVERIFY(broken.size() > 300);
+    chooseFolder(folder);
     QVERIFY(clickFile("1.wav"));
     QVERIFY(clickFile("3.wav", Qt::ShiftModifier));
     QCOMPARE(form.FileBox->SelCount(), 3);
@@ -919,6 +929,7 @@ void TestMainForm::anEntryThatFailsIsRetriedAtTheNextSuccessfulNotice() {
     QTRY_VERIFY_WITH_TIMEOUT(!notices.isEmpty(), kWait);
     QCOMPARE(bar->device()->fileName(), broken);
     QCOMPARE(bar->Mode(), Mode::Play);
+    QCOMPARE(form.NamePanel->Caption(), upper(broken));
     QCOMPARE(form.PlayIndex, 2);
     QVERIFY(Main::PlayingMidi);
     QVERIFY(Main::AutoPlaying);
