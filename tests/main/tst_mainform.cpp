@@ -151,6 +151,7 @@ private slots:
     void playSetsKindsAndNameFromTheFile_data();
     void playSetsKindsAndNameFromTheFile();
     void playPressedWithNoDeviceShowsTheError();
+    void closeWhilePlayingEndsTheWindow();
     void timerTickAgainstEachDeviceState_data();
     void timerTickAgainstEachDeviceState();
 
@@ -362,7 +363,7 @@ void TestMainForm::layout() {
     QVERIFY(control);
     QCOMPARE(control->metaObject()->className(), className);
     QCOMPARE(control->parentWidget()->objectName(), parentName);
-    if (className == "QLabel" && control->objectName() == "TimeLabel") {
+    if (control->objectName() == "TimeLabel") { // sized to its text
         QCOMPARE(control->pos(), geometry.topLeft());
         QCOMPARE(control->size(), control->sizeHint());
         QVERIFY2(qAbs(control->width() - geometry.width()) <= 3 &&
@@ -419,6 +420,9 @@ void TestMainForm::windowAtStart() {
     QVERIFY(!form.Player->device()->isOpen());
     QVERIFY(idleDisplayShown(form));
     QVERIFY(form.Marque->TimerID() != 0);
+    // The knob's level is sent only when it is moved.
+    QCOMPARE(aux::auxGetVolume(aux::kWaveDevice), 0xFFFFFFFFu);
+    QCOMPARE(aux::auxGetVolume(aux::kMidiDevice), 0xFFFFFFFFu);
     QVERIFY(Main::MirelBitmap && !Main::MirelBitmap->isNull());
     QCOMPARE(form.MirelImage->pixmap().size(), QSize(100, 126));
     QCOMPARE(form.AboutDlg->parent(), &form);
@@ -723,6 +727,18 @@ void TestMainForm::playPressedWithNoDeviceShowsTheError() {
     QVERIFY(form.NamePanel->Caption().isEmpty());
     QVERIFY(idleDisplayShown(form));
     m_answerer->boxes.clear();
+}
+
+void TestMainForm::closeWhilePlayingEndsTheWindow() {
+    chooseFolder(path("kinds"));
+    QVERIFY(clickFile("clip.avi"));
+    press(btPlay);
+    QVERIFY(waitPlaying(100));
+    // As the program runs it: closing the window destroys it, the playing device with it.
+    QPointer<TForm1> form = m_form.release();
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    QTest::mouseClick(form->CloseBtn, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(form.isNull(), kWait);
 }
 
 namespace {
