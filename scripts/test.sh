@@ -14,7 +14,7 @@ if [ -z "${DISPLAY:-}" ]; then
     # -displayfd picks a free display number and reports it once the server is ready.
     fifo_dir=$(mktemp -d)
     mkfifo "$fifo_dir/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo_dir/display" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo_dir/display" >/dev/null 2>&1 &
     xvfb_pid=$!
     read -r -t 20 display_number <"$fifo_dir/display"
     rm -rf "$fifo_dir"

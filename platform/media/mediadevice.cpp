@@ -511,6 +511,8 @@ struct MediaDevice::Impl {
         default:
             break;
         }
+        // A sync handler that drops a message owns it; forward() took its own reference.
+        gst_message_unref(message);
         return GST_BUS_DROP;
     }
 
