@@ -228,10 +228,13 @@ void TForm1::PlayerClick(QObject*, TMPBtnType Button, bool&) {
         Gauge->setMaxValue(Player->Length());
         Gauge->setShowText(true);
         EnableTimer();
+        const bool wasVideo = PlayingVideo;
         PlayingVideo = IsVideoFile(Player->fileName());
         PlayingMidi = IsMidiFile(Player->fileName());
         if (PlayingVideo)
             ShowIdleDisplay(false);
+        else if (wasVideo)
+            ShowIdleDisplay(true); // no video takes the place of the one before
         NamePanel->setCaption(PlayingText(Player->fileName()));
     } else if (Button == btStop) {
         AutoPlaying = false;
@@ -297,12 +300,15 @@ void TForm1::PlayerNotify(QObject*) {
     Gauge->setProgress(0);
     Gauge->setMaxValue(Player->Length());
     Gauge->setShowText(true);
+    const bool wasVideo = PlayingVideo;
     PlayingVideo = IsVideoFile(Name);
     // The knob addresses the device that is sounding, for every entry.
     PlayingMidi = IsMidiFile(Name);
     if (PlayingVideo) {
         ShowIdleDisplay(false);
         ShowVideoInViewPanel();
+    } else if (wasVideo) {
+        ShowIdleDisplay(true);
     }
     NamePanel->setCaption(PlayingText(Name));
     Player->setNotify(true);
