@@ -157,6 +157,8 @@ private slots:
 
     void autoPlaysTheSelectionInListOrder();
     void stopEndsTheSequence();
+    void idleDisplayReturnsWhenSoundFollowsVideo_data();
+    void idleDisplayReturnsWhenSoundFollowsVideo();
     void anEntryThatFailsIsRetriedAtTheNextSuccessfulNotice();
     void autoWithFewerThanTwoSelected_data();
     void autoWithFewerThanTwoSelected();
@@ -198,6 +200,7 @@ void TestMainForm::initTestCase() {
     QDir(m_dir.path()).mkpath("kinds");
     QDir(m_dir.path()).mkpath("seq");
     QDir(m_dir.path()).mkpath("drive2");
+    QDir(m_dir.path()).mkpath("after");
     const QStringList made = {
         makeWav(path("browse/a.wav"), 600),
         makeMid(path("browse/b.mid"), midiFile(480)),
@@ -214,6 +217,9 @@ void TestMainForm::initTestCase() {
         makeWav(path("seq/1.wav"), 400),
         makeMid(path("seq/2.mid"), midiFile(480)),
         makeAvi(path("seq/3.avi"), 500, 160, 120),
+        makeAvi(path("after/1.avi"), 500, 160, 120),
+        makeWav(path("after/2.wav"), 1500),
+        makeMid(path("after/3.mid"), midiFile(480)),
     };
     for (const QString& file : made)
         QVERIFY(!file.isEmpty());
@@ -900,6 +906,46 @@ void TestMainForm::stopEndsTheSequence() {
     QTRY_VERIFY_WITH_TIMEOUT(!form.Timer->isActive(), kWait);
     QCOMPARE(bar->device()->fileName(), path("seq/1.wav"));
     QCOMPARE(bar->Mode(), Mode::Stop);
+}
+
+void TestMainForm::idleDisplayReturnsWhenSoundFollowsVideo_data() {
+    QTest::addColumn<bool>("bySequence");
+    QTest::newRow("Play pressed") << false;
+    QTest::newRow("next entry of a sequence") << true;
+}
+
+// A sound file started while a video's picture is shown brings the idle display back at
+// once: nothing else would, since the display is reset only for a video.
+void TestMainForm::idleDisplayReturnsWhenSoundFollowsVideo() {
+    QFETCH(bool, bySequence);
+    TForm1& form = *m_form;
+    TMediaPlayer* bar = form.Player;
+    chooseFolder(path("after"));
+    QVERIFY(clickFile("1.avi"));
+    if (bySequence) {
+        QVERIFY(clickFile("2.wav", Qt::ControlModifier));
+        QVERIFY(clickFile("3.mid", Qt::ControlModifier));
+        bool idleAtSecondEntry = false;
+        connect(bar, &TMediaPlayer::OnNotify, this, [&] {
+            if (bar->fileName() == path("after/2.wav"))
+                idleAtSecondEntry = idleDisplayShown(form);
+        });
+        QTest::mouseClick(form.AutoBtn, Qt::LeftButton);
+        QVERIFY(!idleDisplayShown(form));
+        QTRY_COMPARE_WITH_TIMEOUT(bar->fileName(), path("after/2.wav"), kWait);
+        QVERIFY(idleAtSecondEntry);
+    } else {
+        press(btPlay);
+        QVERIFY(waitPlaying(0));
+        QVERIFY(!idleDisplayShown(form));
+        QVERIFY(clickFile("2.wav"));
+        press(btPlay);
+        QCOMPARE(bar->Mode(), Mode::Play);
+        QVERIFY(!Main::PlayingVideo);
+        QVERIFY(idleDisplayShown(form));
+    }
+    QVERIFY(form.Marque->Active());
+    bar->Close();
 }
 
 void TestMainForm::anEntryThatFailsIsRetriedAtTheNextSuccessfulNotice() {
