@@ -1,8 +1,21 @@
 #!/usr/bin/env bash
 # Sets up everything the tests need, builds the project with warnings as errors and runs
 # every test: the offscreen suites and the end-to-end tests under a private Xvfb server.
+# Then builds it again with AddressSanitizer and UndefinedBehaviorSanitizer and runs the
+# suite once more with leak checking on. Any other arguments go to both ctest runs.
+#
+#   scripts/test.sh                  both runs (what CI does)
+#   scripts/test.sh --no-sanitize    the first run only (or TELVO_NO_SANITIZE=1)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+sanitize=1
+[ "${TELVO_NO_SANITIZE:-}" = 1 ] && sanitize=0
+if [ "${1:-}" = --no-sanitize ]; then
+    sanitize=0
+    shift
+fi
+
 ./scripts/deps.sh
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELVO_WERROR=ON >/dev/null
 cmake --build build/test
@@ -22,3 +35,41 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 ctest --test-dir build/test --output-on-failure --timeout 300 -j 2 "$@"
+
+[ "$sanitize" = 1 ] || exit 0
+
+echo "== The same suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+# Warnings were checked above; the sanitizer build does not make them errors because GCC's
+# instrumentation brings false warnings of its own.
+cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTELVO_SANITIZE=ON \
+    -DTELVO_BENCHMARKS=OFF >/dev/null
+cmake --build build/sanitize
+
+# Reports go to files so that those of the processes the tests start (the player, helpers)
+# are seen even where a test does not look at how the process ended. UndefinedBehaviorSanitizer
+# writes to standard error and ends the process with a failure.
+supp="$PWD/tests/sanitizers"
+reports="$PWD/build/sanitize/sanitizer-reports"
+rm -rf "$reports"
+mkdir -p "$reports"
+# fast_unwind_on_malloc=0: the system libraries have no frame pointers, and the leak
+# suppressions need whole allocation stacks to match.
+export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:suppressions=$supp/asan.supp:log_path=$reports/report:log_exe_name=1"
+export LSAN_OPTIONS="suppressions=$supp/lsan.supp"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+# The packaging tests check installed files, not code: they are left to the first run.
+status=0
+ctest --test-dir build/sanitize --output-on-failure --timeout 900 -j 2 -LE packaging "$@" ||
+    status=$?
+
+findings=$(grep -l -E "ERROR: (Address|Leak)Sanitizer" "$reports"/* 2>/dev/null || true)
+if [ -n "$findings" ]; then
+    for report in $findings; do
+        echo "== $report"
+        cat "$report"
+    done
+    echo "Sanitizer findings in $(echo "$findings" | wc -l) process(es)."
+    status=1
+fi
+exit "$status"
