@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 namespace media {
 
@@ -73,6 +74,65 @@ QString errorText(GstMessage* message) {
     return text;
 }
 
+// Errors that never reach a pipeline's bus. decodebin holds back the errors of an element it
+// is still plugging, so that it can try another, and drops them once the element is in place;
+// a demuxer whose streaming thread fails in that window (an AVI cut in its header) has its
+// error dropped, and the preroll would wait for ever. A tracer hook sees every message as an
+// element posts it, before any bin filters it, and hands errors from inside a watched
+// pipeline to its device.
+using QuietErrorReport = void (*)(void* owner, GstElement* source, GstMessage* message);
+struct QuietErrorWatch {
+    GstElement* pipeline;
+    void* owner;
+    QuietErrorReport report;
+};
+std::mutex quietWatchesLock;
+std::vector<QuietErrorWatch> quietWatches;
+
+void onPostMessage(GObject*, GstClockTime, GstElement* element, GstMessage* message) {
+    if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR || !element)
+        return;
+    std::lock_guard<std::mutex> guard(quietWatchesLock);
+    for (const QuietErrorWatch& watch : quietWatches) {
+        if (gst_object_has_as_ancestor(GST_OBJECT(element), GST_OBJECT(watch.pipeline)))
+            watch.report(watch.owner, element, message);
+    }
+}
+
+struct QuietErrorTracer {
+    GstTracer parent;
+};
+struct QuietErrorTracerClass {
+    GstTracerClass parentClass;
+};
+G_DEFINE_TYPE(QuietErrorTracer, quiet_error_tracer, GST_TYPE_TRACER)
+void quiet_error_tracer_class_init(QuietErrorTracerClass*) {}
+void quiet_error_tracer_init(QuietErrorTracer* self) {
+    gst_tracing_register_hook(GST_TRACER(self), "element-post-message-pre",
+                              G_CALLBACK(onPostMessage));
+}
+
+void watchQuietErrors(GstElement* pipeline, void* owner, QuietErrorReport report) {
+    static std::once_flag once;
+    // The tracer lives as long as the process: the tracing system keeps it.
+    std::call_once(once,
+                   [] { gst_object_unref(g_object_new(quiet_error_tracer_get_type(), nullptr)); });
+    std::lock_guard<std::mutex> guard(quietWatchesLock);
+    quietWatches.push_back({pipeline, owner, report});
+}
+
+void unwatchQuietErrors(GstElement* pipeline) {
+    std::lock_guard<std::mutex> guard(quietWatchesLock);
+    quietWatches.erase(
+        std::remove_if(quietWatches.begin(), quietWatches.end(),
+                       [&](const QuietErrorWatch& w) { return w.pipeline == pipeline; }),
+        quietWatches.end());
+}
+
+// How long a preroll may stay pending after an error that did not reach the bus before the
+// error counts: an element that decodebin gave up on is gone from the pipeline by then.
+constexpr gint64 kQuietErrorGraceUs = 250 * 1000;
+
 } // namespace
 
 struct MediaDevice::Impl {
@@ -102,6 +162,9 @@ struct MediaDevice::Impl {
     std::unique_ptr<PcmSource> source;
     qint64 sourceFrame = 0;
     QString firstError;
+    QString quietError;               // the first error that no bus carried (see onPostMessage)
+    GstObject* quietSource = nullptr; // the element that posted it
+    gint64 quietAtUs = 0;
     GstSample* latestFrame = nullptr;
     quint64 latestFrameSerial = 0;
     bool frameDeliveryPosted = false;
@@ -113,6 +176,7 @@ struct MediaDevice::Impl {
         destroy(pcm);
         if (latestFrame)
             gst_sample_unref(latestFrame);
+        clearError();
     }
 
     // --- pipelines -----------------------------------------------------------------------
@@ -120,6 +184,7 @@ struct MediaDevice::Impl {
     void destroy(Pipeline& p) {
         if (!p.element)
             return;
+        unwatchQuietErrors(p.element);
         gst_element_set_state(p.element, GST_STATE_NULL);
         GstBus* bus = gst_element_get_bus(p.element);
         gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
@@ -163,6 +228,7 @@ struct MediaDevice::Impl {
         g_object_set(video.element, "flags", kFlagVideo | kFlagAudio | kFlagNativeVideo,
                      "video-sink", bin, "audio-sink", video.output.bin, nullptr);
         watchBus(video.element);
+        watchQuietErrors(video.element, this, &Impl::onQuietError);
     }
 
     void buildPcm() {
@@ -203,22 +269,55 @@ struct MediaDevice::Impl {
     }
 
     // Waits for a state change under way; answers the error text, or empty on success.
+    // Waits in short steps, so that an error that no bus carried ends the wait too.
     QString waitReady() {
-        const GstStateChangeReturn r =
-            gst_element_get_state(current->element, nullptr, nullptr, kReadyWait);
-        if (r == GST_STATE_CHANGE_SUCCESS || r == GST_STATE_CHANGE_NO_PREROLL)
-            return QString();
-        std::lock_guard<std::mutex> guard(lock);
-        if (!firstError.isEmpty())
-            return firstError;
-        if (r == GST_STATE_CHANGE_ASYNC)
-            return QStringLiteral("The file did not become ready in time");
-        return QString::fromLatin1(kUnknown);
+        constexpr GstClockTime kStep = 20 * GST_MSECOND;
+        for (GstClockTime waited = 0;; waited += kStep) {
+            const GstStateChangeReturn r =
+                gst_element_get_state(current->element, nullptr, nullptr, kStep);
+            if (r == GST_STATE_CHANGE_SUCCESS || r == GST_STATE_CHANGE_NO_PREROLL)
+                return QString();
+            QString quiet;
+            GstObject* source = nullptr;
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                if (!firstError.isEmpty())
+                    return firstError;
+                if (quietSource && g_get_monotonic_time() - quietAtUs > kQuietErrorGraceUs) {
+                    quiet = quietError;
+                    source = static_cast<GstObject*>(gst_object_ref(quietSource));
+                }
+            }
+            if (source) {
+                const bool kept = gst_object_has_as_ancestor(source, GST_OBJECT(current->element));
+                gst_object_unref(source);
+                if (kept)
+                    return quiet;
+            }
+            if (r != GST_STATE_CHANGE_ASYNC)
+                return QString::fromLatin1(kUnknown);
+            if (waited >= kReadyWait)
+                return QStringLiteral("The file did not become ready in time");
+        }
     }
 
     void clearError() {
         std::lock_guard<std::mutex> guard(lock);
         firstError.clear();
+        quietError.clear();
+        if (quietSource)
+            gst_object_unref(quietSource);
+        quietSource = nullptr;
+    }
+
+    static void onQuietError(void* owner, GstElement* source, GstMessage* message) {
+        auto* d = static_cast<Impl*>(owner);
+        std::lock_guard<std::mutex> guard(d->lock);
+        if (d->quietSource)
+            return;
+        d->quietError = errorText(message);
+        d->quietSource = static_cast<GstObject*>(gst_object_ref(source));
+        d->quietAtUs = g_get_monotonic_time();
     }
 
     // Flushing seek in PAUSED, waited for; the position is then ms. The end itself is only

@@ -2,6 +2,8 @@
 // is chosen in the folder list, the file clicked in the file list and Play pressed on the
 // button bar. Every file either plays or shows one error box soon after; what cannot be
 // played is not listed at all; and after each the window still plays a good file to its end.
+// One window serves the whole table, as in a session: each file is opened right after a video
+// has played to its end on the same device.
 #include "application.h"
 #include "mainform.h"
 #include "nativepath.h"
@@ -112,8 +114,8 @@ class TestBadInput : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
-    void cleanup();
 
     void eachFilePlaysOrShowsOneError_data();
     void eachFilePlaysOrShowsOneError();
@@ -136,20 +138,21 @@ void TestBadInput::initTestCase() {
     media::setSilentOutput(true);
     QVERIFY(QDir(m_dir.path()).mkpath("good"));
     m_good = m_dir.filePath("good");
-    QVERIFY(!testmedia::makeWav(m_good + "/good.wav", 300).isEmpty());
-}
-
-void TestBadInput::init() {
-    Main::PlayingVideo = Main::PlayingMidi = Main::AutoPlaying = false;
+    QVERIFY(!testmedia::makeAvi(m_good + "/good.avi", 300, 64, 48).isEmpty());
     m_watcher = std::make_unique<BoxWatcher>();
     m_form = std::make_unique<TForm1>();
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    playGoodFile();
 }
 
-void TestBadInput::cleanup() {
+void TestBadInput::cleanupTestCase() {
     m_form.reset();
     m_watcher.reset();
+}
+
+void TestBadInput::init() {
+    m_watcher->boxes.clear();
 }
 
 bool TestBadInput::clickFile(const QString& name) {
@@ -176,8 +179,8 @@ void TestBadInput::playGoodFile() {
     form.DirBox->setDirectory(m_good);
     QCOMPARE(form.DirBox->Directory(), m_good);
     QCOMPARE(form.FileBox->Directory(), m_good);
-    QVERIFY(clickFile("good.wav"));
-    QCOMPARE(form.Player->device()->fileName(), m_good + "/good.wav");
+    QVERIFY(clickFile("good.avi"));
+    QCOMPARE(form.Player->device()->fileName(), m_good + "/good.avi");
     QSignalSpy notices(form.Player, &TMediaPlayer::OnNotify);
     press(btPlay);
     QTRY_VERIFY_WITH_TIMEOUT(!notices.isEmpty(), kWait);
@@ -232,6 +235,13 @@ void TestBadInput::eachFilePlaysOrShowsOneError_data() {
                    ? QString()
                    : QFileInfo(testmedia::writeFile(folder + "/cut.avi", all.left(all.size() / 2)))
                          .fileName();
+    });
+    // decodebin used to drop the demuxer's error here, and the open waited out its timeout.
+    row("avi cut in its header", Outcome::Fails, [](const QString& folder) {
+        const QString whole = testmedia::makeAvi(folder + "/whole.tmp", 300, 64, 48);
+        const QByteArray all = readFile(whole);
+        QFile::remove(whole);
+        return QFileInfo(testmedia::writeFile(folder + "/head.avi", all.left(300))).fileName();
     });
     row("wav cut in its header", Outcome::Fails, [](const QString& folder) {
         const QString whole = testmedia::makeWav(folder + "/whole.tmp", 300);

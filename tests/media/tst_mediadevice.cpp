@@ -397,8 +397,11 @@ private slots:
     void badInput_data() {
         QTest::addColumn<std::function<QString()>>("make");
         QTest::addColumn<QString>("error");
-        const auto row = [](const char* name, std::function<QString()> make, const char* error) {
-            QTest::newRow(name) << make << QString::fromLatin1(error);
+        QTest::addColumn<QString>("before"); // open and playing when the file is opened
+        const auto row = [this](const char* name, std::function<QString()> make, const char* error,
+                                const QString& before = QString()) {
+            QTest::newRow(name) << make << QString::fromLatin1(error)
+                                << (before.isEmpty() ? wav : before);
         };
         const auto file = [this](const QString& name, const QByteArray& bytes) {
             return [=] { return testmedia::writeFile(path(name), bytes); };
@@ -424,6 +427,8 @@ private slots:
             };
         };
         row("avi cut in its header", cut(avi, "cut.avi", 300), "");
+        // decodebin dropped the demuxer's error after a video, and the open waited 10 s.
+        row("avi cut in its header after a video", cut(avi, "cut2.avi", 300), "demultiplex", avi);
         row("wav cut in its header", cut(wav, "cut.wav", 30), "wave audio file cannot be read");
         row("mid cut in a track", cut(mid, "cut.mid", 40), "past the end of the file");
         row("avi header then noise",
@@ -477,10 +482,11 @@ private slots:
     void badInput() {
         QFETCH(std::function<QString()>, make);
         QFETCH(QString, error);
+        QFETCH(QString, before);
         const QStringList fonts = media::soundFontPaths();
         MediaDevice device;
         QSignalSpy notices(&device, &MediaDevice::notify);
-        device.open(wav);
+        device.open(before);
         device.play(true);
         const QString file = make();
         try {
