@@ -57,6 +57,9 @@ mkdir -p "$reports"
 export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:suppressions=$supp/asan.supp:log_path=$reports/report:log_exe_name=1"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# GLib's slice allocator would hide leaked GStreamer messages, buffers and objects from the
+# leak checker: every allocation goes through malloc instead.
+export G_SLICE=always-malloc G_DEBUG=gc-friendly
 
 # The packaging tests check installed files, not code: they are left to the first run.
 status=0
