@@ -4,6 +4,7 @@
 #include "miditempo.h"
 #include "nativepath.h"
 
+#include <dlfcn.h>
 #include <fluidsynth.h>
 #include <sys/stat.h>
 
@@ -15,14 +16,62 @@ namespace {
 
 constexpr int kRate = 44100;
 
+// FluidSynth is loaded with the first MIDI file rather than at program start: it brings
+// some thirty libraries (sound servers, SDL, JACK) whose loading would slow every start.
+struct Fluid {
+#define TELVO_FLUID_FUNCTIONS(X)                                                                   \
+    X(new_fluid_settings)                                                                          \
+    X(delete_fluid_settings)                                                                       \
+    X(fluid_settings_setnum)                                                                       \
+    X(fluid_settings_setstr)                                                                       \
+    X(new_fluid_synth)                                                                             \
+    X(delete_fluid_synth)                                                                          \
+    X(fluid_synth_sfload)                                                                          \
+    X(fluid_synth_system_reset)                                                                    \
+    X(fluid_synth_write_float)                                                                     \
+    X(fluid_synth_all_sounds_off)                                                                  \
+    X(fluid_synth_get_gain)                                                                        \
+    X(fluid_synth_set_gain)                                                                        \
+    X(new_fluid_player)                                                                            \
+    X(delete_fluid_player)                                                                         \
+    X(fluid_player_add_mem)                                                                        \
+    X(fluid_player_play)                                                                           \
+    X(fluid_player_seek)
+#define TELVO_FLUID_POINTER(name) decltype(&::name) name = nullptr;
+    TELVO_FLUID_FUNCTIONS(TELVO_FLUID_POINTER)
+#undef TELVO_FLUID_POINTER
+};
+
+// The library's functions, loaded once; throws when the library is missing.
+const Fluid& fluid() {
+    static Fluid functions;
+    static const bool loaded = [] {
+        void* library = dlopen(FLUIDSYNTH_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return false;
+#define TELVO_FLUID_LOAD(name)                                                                     \
+    functions.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));                   \
+    if (!functions.name)                                                                           \
+        return false;
+        TELVO_FLUID_FUNCTIONS(TELVO_FLUID_LOAD)
+#undef TELVO_FLUID_LOAD
+        return true;
+    }();
+    if (!loaded)
+        throw MediaError(QStringLiteral("MIDI files cannot be played: the synthesizer library "
+                                        "%1 cannot be loaded")
+                             .arg(QString::fromUtf8(FLUIDSYNTH_SONAME)));
+    return functions;
+}
+
 struct Synth {
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
     ~Synth() {
         if (synth)
-            delete_fluid_synth(synth);
+            fluid().delete_fluid_synth(synth);
         if (settings)
-            delete_fluid_settings(settings);
+            fluid().delete_fluid_settings(settings);
     }
 };
 
@@ -49,13 +98,13 @@ std::unique_ptr<Synth> makeSynth(const QStringList& fonts) {
                                         "is installed (%1)")
                              .arg(fonts.join(QStringLiteral(", "))));
     auto s = std::make_unique<Synth>();
-    s->settings = new_fluid_settings();
-    fluid_settings_setnum(s->settings, "synth.sample-rate", kRate);
-    fluid_settings_setstr(s->settings, "player.timing-source", "sample");
+    s->settings = fluid().new_fluid_settings();
+    fluid().fluid_settings_setnum(s->settings, "synth.sample-rate", kRate);
+    fluid().fluid_settings_setstr(s->settings, "player.timing-source", "sample");
     // FluidSynth's default gain of 0.2 plays General MIDI files some 20 dB below wave audio.
-    fluid_settings_setnum(s->settings, "synth.gain", 0.6);
-    s->synth = new_fluid_synth(s->settings);
-    if (!s->synth || fluid_synth_sfload(s->synth, paths::toNative(font).constData(), 1) < 0)
+    fluid().fluid_settings_setnum(s->settings, "synth.gain", 0.6);
+    s->synth = fluid().new_fluid_synth(s->settings);
+    if (!s->synth || fluid().fluid_synth_sfload(s->synth, paths::toNative(font).constData(), 1) < 0)
         throw MediaError(QStringLiteral("MIDI files cannot be played: the soundfont %1 cannot be "
                                         "loaded")
                              .arg(font));
@@ -84,12 +133,12 @@ public:
     MidiSource(const QByteArray& smf, midi::TempoMap map, std::unique_ptr<Synth> synth)
         : smf_(smf), map_(std::move(map)), synth_(std::move(synth)),
           frames_(map_.lengthMs() * kRate / 1000) {
-        fluid_synth_system_reset(synth_->synth);
+        fluid().fluid_synth_system_reset(synth_->synth);
         startPlayer(0);
     }
     ~MidiSource() override {
-        delete_fluid_player(player_);
-        fluid_synth_system_reset(synth_->synth);
+        fluid().delete_fluid_player(player_);
+        fluid().fluid_synth_system_reset(synth_->synth);
         returnSynth(std::move(synth_));
     }
 
@@ -101,14 +150,14 @@ public:
         count = std::min(count, frames_ - position_);
         if (count <= 0)
             return 0;
-        fluid_synth_write_float(synth_->synth, int(count), out, 0, 2, out, 1, 2);
+        fluid().fluid_synth_write_float(synth_->synth, int(count), out, 0, 2, out, 1, 2);
         position_ += count;
         return count;
     }
 
     void seek(qint64 frame) override {
         position_ = qBound<qint64>(0, frame, frames_);
-        fluid_synth_all_sounds_off(synth_->synth, -1);
+        fluid().fluid_synth_all_sounds_off(synth_->synth, -1);
         startPlayer(map_.tickAt(position_ * 1000.0 / kRate));
     }
 
@@ -116,20 +165,20 @@ private:
     // A fresh player: one that has finished cannot be moved back.
     void startPlayer(qint64 tick) {
         if (player_)
-            delete_fluid_player(player_);
-        player_ = new_fluid_player(synth_->synth);
-        fluid_player_add_mem(player_, smf_.constData(), size_t(smf_.size()));
-        fluid_player_play(player_);
+            fluid().delete_fluid_player(player_);
+        player_ = fluid().new_fluid_player(synth_->synth);
+        fluid().fluid_player_add_mem(player_, smf_.constData(), size_t(smf_.size()));
+        fluid().fluid_player_play(player_);
         if (tick > 0) {
             // The player loads its file in its first callback and drops a seek made before
             // it: one unheard block runs first, and what it started is silenced.
-            const float gain = fluid_synth_get_gain(synth_->synth);
-            fluid_synth_set_gain(synth_->synth, 0.0f);
+            const float gain = fluid().fluid_synth_get_gain(synth_->synth);
+            fluid().fluid_synth_set_gain(synth_->synth, 0.0f);
             float scratch[2 * 64];
-            fluid_synth_write_float(synth_->synth, 64, scratch, 0, 2, scratch, 1, 2);
-            fluid_synth_all_sounds_off(synth_->synth, -1);
-            fluid_synth_set_gain(synth_->synth, gain);
-            fluid_player_seek(player_, int(std::min<qint64>(tick, INT_MAX)));
+            fluid().fluid_synth_write_float(synth_->synth, 64, scratch, 0, 2, scratch, 1, 2);
+            fluid().fluid_synth_all_sounds_off(synth_->synth, -1);
+            fluid().fluid_synth_set_gain(synth_->synth, gain);
+            fluid().fluid_player_seek(player_, int(std::min<qint64>(tick, INT_MAX)));
         }
     }
 
