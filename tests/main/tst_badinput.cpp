@@ -149,6 +149,8 @@ void TestBadInput::initTestCase() {
 void TestBadInput::cleanupTestCase() {
     m_form.reset();
     m_watcher.reset();
+    // QTemporaryDir cannot remove names that are not UTF-8.
+    std::filesystem::remove_all(native(m_dir.path()).constData());
 }
 
 void TestBadInput::init() {
