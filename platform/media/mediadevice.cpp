@@ -283,19 +283,19 @@ struct MediaDevice::Impl {
                 std::lock_guard<std::mutex> guard(lock);
                 if (!firstError.isEmpty())
                     return firstError;
-                if (quietSource && g_get_monotonic_time() - quietAtUs > kQuietErrorGraceUs) {
-                    quiet = quietError;
+                quiet = quietError;
+                if (quietSource && g_get_monotonic_time() - quietAtUs > kQuietErrorGraceUs)
                     source = static_cast<GstObject*>(gst_object_ref(quietSource));
-                }
             }
+            // A failed change may have left its only error with decodebin.
+            if (r != GST_STATE_CHANGE_ASYNC)
+                return quiet.isEmpty() ? QString::fromLatin1(kUnknown) : quiet;
             if (source) {
                 const bool kept = gst_object_has_as_ancestor(source, GST_OBJECT(current->element));
                 gst_object_unref(source);
                 if (kept)
                     return quiet;
             }
-            if (r != GST_STATE_CHANGE_ASYNC)
-                return QString::fromLatin1(kUnknown);
             if (waited >= kReadyWait)
                 return QStringLiteral("The file did not become ready in time");
         }
@@ -358,7 +358,12 @@ struct MediaDevice::Impl {
             else
                 openPcm(file);
         } catch (...) {
+            const bool video = current == &this->video;
             shutDown();
+            // A playbin that failed to preroll can fail the next file too (decodebin left
+            // mid-plug): the next video gets a fresh one.
+            if (video)
+                destroy(this->video);
             throw;
         }
         mode = Mode::Stop;

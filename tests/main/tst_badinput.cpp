@@ -182,6 +182,7 @@ void TestBadInput::playGoodFile() {
     QCOMPARE(form.DirBox->Directory(), m_good);
     QCOMPARE(form.FileBox->Directory(), m_good);
     QVERIFY(clickFile("good.avi"));
+    QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.value(0).text));
     QCOMPARE(form.Player->device()->fileName(), m_good + "/good.avi");
     QSignalSpy notices(form.Player, &TMediaPlayer::OnNotify);
     press(btPlay);

@@ -509,9 +509,15 @@ private slots:
         } catch (const MediaError& e) {
             QCOMPARE(e.message(), QStringLiteral("No MCI device open"));
         }
-        // The device opens the next good file.
+        // The device opens the next good file, and one of the kind it had before.
         device.open(mid);
         QCOMPARE(device.type(), DeviceType::Sequencer);
+        try {
+            device.open(before);
+        } catch (const MediaError& e) {
+            QFAIL(qPrintable("the next file failed: " + e.message()));
+        }
+        QVERIFY(device.length() > 0);
     }
 
     // Names that break naive URI pasting, shell use or 8-bit assumptions all open, and the
