@@ -48,14 +48,16 @@ cmake --build build/sanitize
 # Reports go to files so that those of the processes the tests start (the player, helpers)
 # are seen even where a test does not look at how the process ended. UndefinedBehaviorSanitizer
 # writes to standard error and ends the process with a failure.
-supp="$PWD/tests/sanitizers"
 reports="$PWD/build/sanitize/sanitizer-reports"
 rm -rf "$reports"
 mkdir -p "$reports"
 # fast_unwind_on_malloc=0: the system libraries have no frame pointers, and the leak
-# suppressions need whole allocation stacks to match.
-export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:suppressions=$supp/asan.supp:log_path=$reports/report:log_exe_name=1"
-export LSAN_OPTIONS="suppressions=$supp/lsan.supp"
+# suppressions need whole allocation stacks to match. strict_string_checks stays off: its only
+# report is a false one inside libxkbcommon-x11 (strndup on X atom names that are counted, not
+# NUL-terminated), and matching a suppression for it starts ASan's symbolizer at once, which
+# then cannot name the functions of libraries loaded later (FluidSynth) for leaks at exit.
+export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:log_path=$reports/report:log_exe_name=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # GLib's slice allocator would hide leaked GStreamer messages, buffers and objects from the
 # leak checker: every allocation goes through malloc instead.
