@@ -18,41 +18,7 @@ int roundEven(double Value) {
     return static_cast<int>(std::nearbyint(Value));
 }
 
-TColor packRGB(int Red, int Green, int Blue) {
-    return Red + Green * 256 + Blue * 65536;
-}
-
 } // namespace
-
-TColor ColorToRGB(TColor Color, const QPalette& Palette) {
-    if (Color >= 0)
-        return Color & 0x00FFFFFF;
-    QPalette::ColorRole role;
-    switch (Color) {
-    case clBtnFace:
-        role = QPalette::Button;
-        break;
-    case clBtnShadow:
-        role = QPalette::Dark;
-        break;
-    case clBtnHighlight:
-        role = QPalette::Light;
-        break;
-    case clWindowText:
-        role = QPalette::WindowText;
-        break;
-    default:
-        return clBlack;
-    }
-    // The active group always: a disabled control looks like an enabled one.
-    const QColor c = Palette.color(QPalette::Active, role);
-    return packRGB(c.red(), c.green(), c.blue());
-}
-
-QColor ToQColor(TColor Color, const QPalette& Palette) {
-    const TColor rgb = ColorToRGB(Color, Palette);
-    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
-}
 
 int BlendChannel(int From, int To, int Percent) {
     return From + ((To - From) * Percent) / 100;
@@ -64,7 +30,7 @@ TColor ShadeColor(TColor Color, int Percent) {
     const int red = BlendChannel(Color & 0xFF, target, magnitude);
     const int green = BlendChannel((Color >> 8) & 0xFF, target, magnitude);
     const int blue = BlendChannel((Color >> 16) & 0xFF, target, magnitude);
-    return packRGB(red, green, blue);
+    return RGBColor(red, green, blue);
 }
 
 TKnobGeometry KnobGeometry(int Width, int Height) {

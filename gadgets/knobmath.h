@@ -1,5 +1,7 @@
 #pragma once
 
+#include "colors.h"
+
 #include <QColor>
 #include <QPoint>
 #include <QSize>
@@ -13,29 +15,8 @@ class QPalette;
 // points, angles and values, and the drawing primitives the controls share.
 namespace mmgadget {
 
-// A colour as 0x00BBGGRR (red in the low byte). Negative values name the desktop's system
-// colours, resolved through a palette by ColorToRGB.
-using TColor = std::int32_t;
-
-constexpr TColor clBlack = 0x00000000;
-constexpr TColor clWhite = 0x00FFFFFF;
-constexpr TColor clRed = 0x000000FF;
-constexpr TColor clLime = 0x0000FF00;
-constexpr TColor clYellow = 0x0000FFFF;
-constexpr TColor clBlue = 0x00FF0000;
-constexpr TColor clFuchsia = 0x00FF00FF;
-
-constexpr TColor kSystemColorBase = INT32_MIN;
-constexpr TColor clWindowText = kSystemColorBase + 8;
-constexpr TColor clBtnFace = kSystemColorBase + 15;
-constexpr TColor clBtnShadow = kSystemColorBase + 16;
-constexpr TColor clBtnHighlight = kSystemColorBase + 20;
-
-// The plain 0x00BBGGRR value of Color; system colours come from the active group of
-// Palette (button face: Button, button shadow: Dark, button highlight: Light, window text:
-// WindowText; any other system colour: black).
-TColor ColorToRGB(TColor Color, const QPalette& Palette);
-QColor ToQColor(TColor Color, const QPalette& Palette);
+// The layouts' colours, shared with the other controls.
+using namespace colors;
 
 int BlendChannel(int From, int To, int Percent);
 // Darkens each channel toward black by -Percent percent, or lightens it toward white by

@@ -6,11 +6,6 @@
 
 namespace marque {
 
-QColor ToQColor(TColor color) {
-    const auto rgb = quint32(color);
-    return QColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));
-}
-
 Box BallBox(const Ball& ball, int size) {
     return Box{ball.X - size, ball.Y - size, ball.X + size, ball.Y + size};
 }

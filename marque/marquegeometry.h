@@ -1,5 +1,6 @@
 #pragma once
 
+#include "colors.h"
 #include "marquemotion.h"
 
 #include <QColor>
@@ -11,17 +12,8 @@
 // Colours and shapes of a marquee frame, computed without a widget.
 namespace marque {
 
-// A colour as 0x00BBGGRR, red in the low byte.
-using TColor = qint32;
-
-constexpr TColor clBlack = 0x00000000;
-constexpr TColor clWhite = 0x00FFFFFF;
-constexpr TColor clRed = 0x000000FF;
-constexpr TColor clLime = 0x0000FF00;
-constexpr TColor clYellow = 0x0000FFFF;
-constexpr TColor clBlue = 0x00FF0000;
-
-QColor ToQColor(TColor color);
+// The layouts' colours, shared with the other controls.
+using namespace colors;
 
 // A box whose shape covers columns Left to Right - 1 and rows Top to Bottom - 1.
 struct Box {
