@@ -5,8 +5,8 @@
 
 #include "filelistbox.h"
 #include "folders.h"
+#include "widgetbench.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -72,15 +72,10 @@ BENCHMARK(BM_QDirEntryList)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (bigFolder().isEmpty()) {
+    return runWidgetBenchmarks(argc, argv, [] {
+        if (!bigFolder().isEmpty())
+            return true;
         std::fprintf(stderr, "could not make the folder of 10,000 files\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+        return false;
+    });
 }

@@ -8,8 +8,9 @@
 
 #include "mediaplayer.h"
 #include "testmedia.h"
+#include "widgetbench.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -121,12 +122,8 @@ BENCHMARK(BM_SequenceGap)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    media::setSilentOutput(true);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv, [] {
+        media::setSilentOutput(true);
+        return true;
+    });
 }

@@ -1,7 +1,8 @@
 #include "marque.h"
 #include "playermarque.h"
+#include "widgetbench.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QMetaEnum>
 #include <benchmark/benchmark.h>
 
@@ -28,13 +29,5 @@ BENCHMARK(BM_MarqueFrame)->DenseRange(KVMarque::Transparent, KVMarque::Spotlight
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }
