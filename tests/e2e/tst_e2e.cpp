@@ -7,6 +7,7 @@
 #include "knobmath.h"
 #include "mediaplayer.h"
 #include "testmedia.h"
+#include "testsupport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -24,6 +25,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+using testsupport::kPatienceMs;
+using testsupport::nearColour;
 
 namespace {
 
@@ -52,8 +56,6 @@ constexpr int kListFrame = 2;
 // The video's picture: the view panel inside a 2-pixel margin.
 const QRect kVideoRect = QRect(2, 2, 286, 230).translated(kViewPanel.topLeft());
 
-constexpr int kWaitMs = 20000;
-
 // Media of the tests, in the folder "media" below the player's starting folder, as the file
 // list sorts them.
 enum MediaRow { ClipAvi, SongMid, ToneWav };
@@ -70,7 +72,7 @@ QRect buttonRect(TMPBtnType button) {
 std::optional<QByteArray> tool(const QString& program, const QStringList& args) {
     QProcess process;
     process.start(program, args);
-    if (!process.waitForFinished(kWaitMs)) {
+    if (!process.waitForFinished(kPatienceMs)) {
         qWarning() << program << args << "did not finish";
         process.kill();
         process.waitForFinished();
@@ -104,7 +106,7 @@ QRect windowGeometry(const QString& window) {
     return QRect(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]);
 }
 
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = kWaitMs) {
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = kPatienceMs) {
     QDeadlineTimer deadline(timeoutMs);
     for (;;) {
         if (condition())
@@ -121,12 +123,6 @@ QImage screen() {
     if (!tool("import", {"-silent", "-window", "root", file}))
         return {};
     return QImage(file).convertToFormat(QImage::Format_RGB32);
-}
-
-bool nearColour(QRgb pixel, QColor expected, int tolerance) {
-    return qAbs(qRed(pixel) - expected.red()) <= tolerance &&
-           qAbs(qGreen(pixel) - expected.green()) <= tolerance &&
-           qAbs(qBlue(pixel) - expected.blue()) <= tolerance;
 }
 
 // Pixels of a strong colour (not white, black or grey): the glyphs of enabled buttons.
@@ -153,7 +149,7 @@ int darkPixels(const QImage& image) {
 bool allWhite(const QImage& image) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (!nearColour(image.pixel(x, y), Qt::white, 12))
+            if (!nearColour(QColor(image.pixel(x, y)), Qt::white, 12))
                 return false;
     return true;
 }
@@ -257,7 +253,7 @@ public:
 
     // Presses Close and waits for the program to end; true for a clean exit with code 0.
     bool close() {
-        if (!click(kCloseBtn.center()) || !m_process.waitForFinished(kWaitMs))
+        if (!click(kCloseBtn.center()) || !m_process.waitForFinished(kPatienceMs))
             return false;
         return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
     }
@@ -395,7 +391,7 @@ void TelvoE2E::playVideoWaveAndSelection() {
         const QImage view = m_telvo->grab(kVideoRect);
         for (int i = 0; i < bars.size(); ++i) {
             const int x = (2 * i + 1) * view.width() / 14;
-            if (!nearColour(view.pixel(x, 30), bars[i], 48))
+            if (!nearColour(QColor(view.pixel(x, 30)), bars[i], 48))
                 return false;
         }
         return true;
@@ -451,7 +447,7 @@ void TelvoE2E::secondCopyEndsAtOnce() {
     second.setWorkingDirectory(m_root.path());
     second.setProcessEnvironment(m_telvo->environment());
     second.start(TELVO_BINARY, {});
-    QVERIFY(second.waitForFinished(kWaitMs));
+    QVERIFY(second.waitForFinished(kPatienceMs));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(windowsTitled(kMainTitle).size(), 1);

@@ -8,17 +8,14 @@
 #include "mainform.h"
 #include "nativepath.h"
 #include "testmedia.h"
+#include "testsupport.h"
+#include "windowdriver.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QMessageBox>
-#include <QPointer>
-#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <filesystem>
 #include <functional>
@@ -30,8 +27,14 @@ using media::NotifyResult;
 
 namespace {
 
-constexpr int kWait = 20000;   // for plays: generous, the machine's two cores are shared
-constexpr int kBoxWait = 2000; // an error is shown within this after the user's action
+using testdriver::clickFile;
+using testdriver::pressButton;
+using testsupport::kPatienceMs;
+
+// An error shows within this of the user's action. The device's own waits give up after 10 s;
+// an error that comes from one of them would be missed, while the slowest honest failure
+// (a file opened and rejected under the sanitizer run, on two busy cores) takes well under it.
+constexpr int kBoxWaitMs = 5000;
 
 // What a row's file does in the window.
 enum class Outcome {
@@ -46,48 +49,6 @@ enum class Meanwhile { Nothing, FileRemoved, FolderRemoved };
 
 // Makes the row's entry in folder and answers its name as the file list shows it.
 using Maker = std::function<QString(const QString& folder)>;
-
-struct Box {
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    qint64 shownAfterMs = 0; // since the user's action began
-};
-
-// Finds modal error boxes as they come up and closes them with OK, as a user would. A box
-// raised inside a handler runs its own event loop, so the polling runs from a timer.
-class BoxWatcher {
-public:
-    BoxWatcher() {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
-        m_timer.start();
-    }
-    // Marks the start of a user action: box times are measured from here.
-    void startAction() { m_clock.start(); }
-
-    QList<Box> boxes;
-    QList<QString> others; // modal windows that were not message boxes
-
-private:
-    void poll() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == m_answered)
-            return;
-        m_answered = modal;
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            boxes.append({box->windowTitle(), box->text(), box->icon(), m_clock.elapsed()});
-            box->button(QMessageBox::Ok)->click();
-        } else {
-            others.append(modal->metaObject()->className());
-            modal->close();
-        }
-    }
-
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    QPointer<QWidget> m_answered;
-};
 
 QByteArray native(const QString& path) {
     return paths::toNative(path);
@@ -121,15 +82,13 @@ private slots:
     void eachFilePlaysOrShowsOneError();
 
 private:
-    bool clickFile(const QString& name);
-    void press(TMPBtnType button);
     // Plays the good file from another folder to its end, as the user's next choice.
     void playGoodFile();
 
     QTemporaryDir m_dir;
     QString m_good;
     int m_rows = 0;
-    std::unique_ptr<BoxWatcher> m_watcher;
+    std::unique_ptr<testdriver::ModalAnswerer> m_answerer;
     std::unique_ptr<TForm1> m_form;
 };
 
@@ -139,7 +98,7 @@ void TestBadInput::initTestCase() {
     QVERIFY(QDir(m_dir.path()).mkpath("good"));
     m_good = m_dir.filePath("good");
     QVERIFY(!testmedia::makeAvi(m_good + "/good.avi", 300, 64, 48).isEmpty());
-    m_watcher = std::make_unique<BoxWatcher>();
+    m_answerer = std::make_unique<testdriver::ModalAnswerer>();
     m_form = std::make_unique<TForm1>();
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
@@ -148,32 +107,13 @@ void TestBadInput::initTestCase() {
 
 void TestBadInput::cleanupTestCase() {
     m_form.reset();
-    m_watcher.reset();
+    m_answerer.reset();
     // QTemporaryDir cannot remove names that are not UTF-8.
     std::filesystem::remove_all(native(m_dir.path()).constData());
 }
 
 void TestBadInput::init() {
-    m_watcher->boxes.clear();
-}
-
-bool TestBadInput::clickFile(const QString& name) {
-    TFileListBox* list = m_form->FileBox;
-    for (int i = 0; i < list->count(); ++i) {
-        if (list->Item(i) != name)
-            continue;
-        list->scrollToItem(list->item(i));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          list->visualItemRect(list->item(i)).center());
-        return true;
-    }
-    return false;
-}
-
-void TestBadInput::press(TMPBtnType button) {
-    TMediaPlayer* bar = m_form->Player;
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
-                      mpButtonRect(button, bar->size()).center());
+    m_answerer->boxes.clear();
 }
 
 void TestBadInput::playGoodFile() {
@@ -181,14 +121,14 @@ void TestBadInput::playGoodFile() {
     form.DirBox->setDirectory(m_good);
     QCOMPARE(form.DirBox->Directory(), m_good);
     QCOMPARE(form.FileBox->Directory(), m_good);
-    QVERIFY(clickFile("good.avi"));
-    QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.value(0).text));
+    QVERIFY(clickFile(form.FileBox, "good.avi"));
+    QVERIFY2(m_answerer->boxes.isEmpty(), qPrintable(m_answerer->boxes.value(0).text));
     QCOMPARE(form.Player->device()->fileName(), m_good + "/good.avi");
     QSignalSpy notices(form.Player, &TMediaPlayer::OnNotify);
-    press(btPlay);
-    QTRY_VERIFY_WITH_TIMEOUT(!notices.isEmpty(), kWait);
+    pressButton(form.Player, btPlay);
+    QTRY_VERIFY_WITH_TIMEOUT(!notices.isEmpty(), kPatienceMs);
     QCOMPARE(form.Player->notifyValue(), NotifyResult::Successful);
-    QVERIFY2(m_watcher->boxes.isEmpty(), qPrintable(m_watcher->boxes.value(0).text));
+    QVERIFY2(m_answerer->boxes.isEmpty(), qPrintable(m_answerer->boxes.value(0).text));
 }
 
 void TestBadInput::eachFilePlaysOrShowsOneError_data() {
@@ -286,14 +226,10 @@ void TestBadInput::eachFilePlaysOrShowsOneError_data() {
     row("folder removed while shown", Outcome::Fails, good("orphan", "mid"),
         Meanwhile::FolderRemoved);
 
-    row("spaces", Outcome::Plays, good("my clip  two", "avi"));
-    row("hash", Outcome::Plays, good("take#1", "wav"));
-    row("percent", Outcome::Plays, good("100%20done%", "mid"));
-    row("question and ampersand", Outcome::Plays, good("what?a&b=c", "wav"));
-    row("quotes", Outcome::Plays, good("it's \"here\"", "avi"));
-    row("leading dash", Outcome::Plays, good("-rf", "mid"));
-    row("non-ascii", Outcome::Plays, good("K\xc3\xb8\xc3\xa5ne \xe6\x97\xa5\xe6\x9c\xac", "wav"));
-    row("not utf-8", Outcome::Plays, good("caf\xe9 \xff\xfe", "avi"));
+    const char* kinds[] = {"avi", "wav", "mid"};
+    const QList<testmedia::AwkwardName> names = testmedia::awkwardNames();
+    for (int i = 0; i < names.size(); ++i)
+        row(names[i].tag, Outcome::Plays, good(names[i].name, kinds[i % 3]));
     row("path over 255 characters", Outcome::Plays, [good](const QString& folder) {
         QString deep = folder;
         for (int i = 0; deep.size() <= 260; ++i)
@@ -329,7 +265,7 @@ void TestBadInput::eachFilePlaysOrShowsOneError() {
         listed << form.FileBox->Item(i);
     if (outcome == Outcome::NotListed) {
         QVERIFY2(listed.isEmpty(), qPrintable(listed.join(", ")));
-        QVERIFY(m_watcher->boxes.isEmpty());
+        QVERIFY(m_answerer->boxes.isEmpty());
         playGoodFile();
         return;
     }
@@ -342,9 +278,9 @@ void TestBadInput::eachFilePlaysOrShowsOneError() {
 
     // The click opens the file: an error shows at once and Play stays off.
     QSignalSpy notices(bar, &TMediaPlayer::OnNotify);
-    m_watcher->startAction();
-    QVERIFY(clickFile(name));
-    const bool openFailed = !m_watcher->boxes.isEmpty();
+    m_answerer->startAction();
+    QVERIFY(clickFile(form.FileBox, name));
+    const bool openFailed = !m_answerer->boxes.isEmpty();
     if (openFailed) {
         QVERIFY(!bar->device()->isOpen());
         QVERIFY(bar->enabledButtons().isEmpty());
@@ -355,35 +291,35 @@ void TestBadInput::eachFilePlaysOrShowsOneError() {
 
     // Play: it plays to its end, or stops with one error box. A press on a disabled Play does
     // nothing, so a failed open stays at its one box.
-    m_watcher->startAction();
-    press(btPlay);
+    m_answerer->startAction();
+    pressButton(bar, btPlay);
     if (!openFailed) {
-        QTRY_VERIFY_WITH_TIMEOUT(!notices.isEmpty() || !m_watcher->boxes.isEmpty() ||
+        QTRY_VERIFY_WITH_TIMEOUT(!notices.isEmpty() || !m_answerer->boxes.isEmpty() ||
                                      (bar->Mode() == Mode::Play && bar->Position() > 2000),
-                                 kWait);
-        if (m_watcher->boxes.isEmpty() && notices.isEmpty())
-            press(btStop); // a long play: it plays, and is stopped after a while
-        else if (m_watcher->boxes.isEmpty())
+                                 kPatienceMs);
+        if (m_answerer->boxes.isEmpty() && notices.isEmpty())
+            pressButton(bar, btStop); // a long play: it plays, and is stopped after a while
+        else if (m_answerer->boxes.isEmpty())
             QCOMPARE(bar->notifyValue(), NotifyResult::Successful);
     }
 
-    QVERIFY(m_watcher->others.isEmpty());
-    if (m_watcher->boxes.isEmpty()) {
+    QVERIFY(m_answerer->others.isEmpty());
+    if (m_answerer->boxes.isEmpty()) {
         QVERIFY2(outcome != Outcome::Fails, "it played");
         qInfo("played");
     } else {
-        QVERIFY2(outcome != Outcome::Plays, qPrintable(m_watcher->boxes.first().text));
-        QCOMPARE(m_watcher->boxes.size(), 1);
-        const Box box = m_watcher->boxes.first();
+        QVERIFY2(outcome != Outcome::Plays, qPrintable(m_answerer->boxes.first().text));
+        QCOMPARE(m_answerer->boxes.size(), 1);
+        const testdriver::Box box = m_answerer->boxes.first();
         QCOMPARE(box.title, QString("Dunmere Telvo Player"));
         QCOMPARE(box.icon, QMessageBox::Critical);
         QVERIFY2(box.text.size() > 10 && box.text.endsWith('.') && !box.text.endsWith(".."),
                  qPrintable(box.text));
-        QVERIFY2(box.shownAfterMs <= kBoxWait, qPrintable(QString::number(box.shownAfterMs)));
+        QVERIFY2(box.shownAfterMs <= kBoxWaitMs, qPrintable(QString::number(box.shownAfterMs)));
         qInfo("box after %lld ms: %s", box.shownAfterMs, qPrintable(box.text));
     }
     // The next choice plays; no second box comes up meanwhile.
-    m_watcher->boxes.clear();
+    m_answerer->boxes.clear();
     playGoodFile();
 }
 

@@ -10,12 +10,13 @@
 #include "mainform.h"
 #include "playerlogic.h"
 #include "testmedia.h"
+#include "testsupport.h"
+#include "windowdriver.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,56 +31,13 @@ using media::NotifyResult;
 
 namespace {
 
-constexpr int kWait = 20000; // generous: the machine's two cores are shared
-
-// A message box as the user saw it.
-struct Box {
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-};
-
-// Answers modal windows as a user would. A modal window runs its own loop inside the handler
-// that opened it, so it is answered from a timer that keeps polling while it is up. Message
-// boxes are noted and closed with OK; other modal windows go to onOther, which answers
-// whether it has closed the window.
-class ModalAnswerer {
-public:
-    ModalAnswerer() {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
-        m_timer.start();
-    }
-
-    QList<Box> boxes;
-    std::function<bool(QWidget*)> onOther;
-
-private:
-    void poll() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == m_answered)
-            return;
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            m_answered = box;
-            boxes.append({box->windowTitle(), box->text(), box->icon()});
-            box->button(QMessageBox::Ok)->click();
-        } else if (onOther && onOther(modal)) {
-            m_answered = modal;
-        }
-    }
-
-    QTimer m_timer;
-    QPointer<QWidget> m_answered;
-};
+using testdriver::ModalAnswerer;
+using testdriver::pressButton;
+using testsupport::kPatienceMs;
+using testsupport::nearColour;
 
 QString upper(const QString& path) {
     return "Playing " + path.toUpper();
-}
-
-// A colour within tol of expected on each channel (JPEG moves colours a little).
-bool near(const QColor& c, const QColor& expected, int tol = 40) {
-    return qAbs(c.red() - expected.red()) <= tol && qAbs(c.green() - expected.green()) <= tol &&
-           qAbs(c.blue() - expected.blue()) <= tol;
 }
 
 // The window's controls that take the focus with Tab, in the order Tab visits them.
@@ -239,7 +197,7 @@ void TestMainForm::init() {
 
 void TestMainForm::cleanup() {
     m_form.reset();
-    const QList<Box> unexpected = std::exchange(m_answerer->boxes, {});
+    const QList<testdriver::Box> unexpected = std::exchange(m_answerer->boxes, {});
     m_answerer.reset();
     QVERIFY2(unexpected.isEmpty(), qPrintable("unexpected box: " + unexpected.value(0).text));
     if (help::HelpViewer::instance())
@@ -251,28 +209,17 @@ void TestMainForm::chooseFolder(const QString& folder) {
 }
 
 bool TestMainForm::clickFile(const QString& name, Qt::KeyboardModifiers modifiers) {
-    TFileListBox* list = m_form->FileBox;
-    for (int i = 0; i < list->count(); ++i) {
-        if (list->Item(i) != name)
-            continue;
-        list->scrollToItem(list->item(i));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
-                          list->visualItemRect(list->item(i)).center());
-        return true;
-    }
-    return false;
+    return testdriver::clickFile(m_form->FileBox, name, modifiers);
 }
 
 void TestMainForm::press(TMPBtnType button) {
-    TMediaPlayer* bar = m_form->Player;
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
-                      mpButtonRect(button, bar->size()).center());
+    pressButton(m_form->Player, button);
 }
 
 bool TestMainForm::waitPlaying(qint64 beyondMs) {
     TMediaPlayer* bar = m_form->Player;
     return QTest::qWaitFor([&] { return bar->Mode() == Mode::Play && bar->Position() > beyondMs; },
-                           kWait);
+                           kPatienceMs);
 }
 
 // ---- Layout ------------------------------------------------------------------------------------
@@ -552,8 +499,8 @@ void TestMainForm::aFileThatCannotBeOpenedShowsOneBox() {
     QVERIFY(QFile::remove(path("browse/gone.wav")));
 
     QVERIFY(clickFile(file, control ? Qt::ControlModifier : Qt::NoModifier));
-    QTRY_COMPARE_WITH_TIMEOUT(m_answerer->boxes.size(), 1, kWait);
-    const Box box = m_answerer->boxes.first();
+    QTRY_COMPARE_WITH_TIMEOUT(m_answerer->boxes.size(), 1, kPatienceMs);
+    const testdriver::Box box = m_answerer->boxes.first();
     QCOMPARE(box.title, QString("Dunmere Telvo Player"));
     QCOMPARE(box.icon, QMessageBox::Critical);
     if (!message.isEmpty())
@@ -597,18 +544,21 @@ void TestMainForm::videoShowsInTheViewPanelUntilItEnds() {
     // row, blue at its right; the margin keeps the panel's own pixels.
     QTRY_VERIFY_WITH_TIMEOUT(form.Player->videoDisplay()->isVisible() &&
                                  !form.Player->videoDisplay()->frame().isNull(),
-                             kWait);
+                             kPatienceMs);
     QVERIFY(waitPlaying(200));
     // The marquee gets no ticks behind the video.
     const auto motion = form.Marque->Motion();
-    QVERIFY(QSignalSpy(form.Timer, &QTimer::timeout).wait(kWait));
+    QVERIFY(QSignalSpy(form.Timer, &QTimer::timeout).wait(kPatienceMs));
     QCOMPARE(form.Marque->Motion().TextPos, motion.TextPos);
     QCOMPARE(form.Marque->Motion().Balls[0].X, motion.Balls[0].X);
+    // The 4:3 picture spans the width, between black bars of 8 rows above and below.
     const QImage shot = form.ViewPanel->grab().toImage();
-    QVERIFY2(near(shot.pixelColor(5, 5), QColor(235, 235, 235)),
-             qPrintable(shot.pixelColor(5, 5).name()));
-    QVERIFY2(near(shot.pixelColor(284, 5), QColor(0, 0, 235)),
-             qPrintable(shot.pixelColor(284, 5).name()));
+    QVERIFY2(nearColour(shot.pixelColor(5, 15), QColor(235, 235, 235)),
+             qPrintable(shot.pixelColor(5, 15).name()));
+    QVERIFY2(nearColour(shot.pixelColor(284, 15), QColor(0, 0, 235)),
+             qPrintable(shot.pixelColor(284, 15).name()));
+    for (const QPoint p : {QPoint(5, 5), QPoint(284, 5), QPoint(145, 228)})
+        QVERIFY2(shot.pixelColor(p) == Qt::black, qPrintable(shot.pixelColor(p).name()));
     // The middle, where the mascot sits when idle, shows the picture too.
     QVERIFY(shot.pixelColor(145, 100) != idle.pixelColor(145, 100) ||
             shot.pixelColor(145, 150) != idle.pixelColor(145, 150));
@@ -618,9 +568,9 @@ void TestMainForm::videoShowsInTheViewPanelUntilItEnds() {
                  qPrintable(QString("at %1,%2").arg(p.x()).arg(p.y())));
 
     // The end: within the timer's ticks the display resets and the idle display is back.
-    QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kPatienceMs);
     QCOMPARE(form.Player->notifyValue(), NotifyResult::Successful);
-    QTRY_VERIFY_WITH_TIMEOUT(!form.Timer->isActive(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.Timer->isActive(), kPatienceMs);
     QVERIFY(idleDisplayShown(form));
     QCOMPARE(form.TimeLabel->text(), QString("0:00 to go"));
     QCOMPARE(form.Gauge->Progress(), 0);
@@ -657,7 +607,7 @@ void TestMainForm::pauseResumeStopAndReplay() {
     QCOMPARE(bar->Mode(), Mode::Play);
     QVERIFY2(bar->Position() >= pausedAt - 50, qPrintable(QString::number(bar->Position())));
     QVERIFY(waitPlaying(pausedAt + 200));
-    QTRY_VERIFY_WITH_TIMEOUT(form.TimeLabel->text() != "frozen", kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(form.TimeLabel->text() != "frozen", kPatienceMs);
     QVERIFY(form.Gauge->Progress() > pausedAt);
     QVERIFY(form.TimeLabel->text().endsWith(" to go"));
 
@@ -675,10 +625,11 @@ void TestMainForm::pauseResumeStopAndReplay() {
     QCOMPARE(form.NamePanel->Caption(), upper(path("kinds/clip.avi")));
 
     // Played to its end, Play starts it again from the start.
-    QTRY_COMPARE_WITH_TIMEOUT(bar->notifyValue(), NotifyResult::Aborted, kWait); // the stopped play
+    QTRY_COMPARE_WITH_TIMEOUT(bar->notifyValue(), NotifyResult::Aborted,
+                              kPatienceMs); // the stopped play
     notices.clear();
     press(btPlay);
-    QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kPatienceMs);
     QCOMPARE(bar->notifyValue(), NotifyResult::Successful);
     QCOMPARE(bar->Position(), bar->Length());
     press(btPlay);
@@ -727,7 +678,7 @@ void TestMainForm::playPressedWithNoDeviceShowsTheError() {
     form.Player->setFocus();
     QTRY_VERIFY(form.Player->hasFocus());
     QTest::keyClick(form.Player, Qt::Key_Space);
-    QTRY_COMPARE_WITH_TIMEOUT(m_answerer->boxes.size(), 1, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(m_answerer->boxes.size(), 1, kPatienceMs);
     QCOMPARE(m_answerer->boxes[0].text, QString("No MCI device open."));
     QVERIFY(!form.Timer->isActive());
     QVERIFY(form.NamePanel->Caption().isEmpty());
@@ -744,7 +695,7 @@ void TestMainForm::closeWhilePlayingEndsTheWindow() {
     QPointer<TForm1> form = m_form.release();
     form->setAttribute(Qt::WA_DeleteOnClose);
     QTest::mouseClick(form->CloseBtn, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(form.isNull(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(form.isNull(), kPatienceMs);
 }
 
 namespace {
@@ -852,7 +803,7 @@ void TestMainForm::autoPlaysTheSelectionInListOrder() {
     QVERIFY(bar->enabledButtons().contains(btPlay));
     QVERIFY(!bar->enabledButtons().contains(btStop));
 
-    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 3, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 3, kPatienceMs);
     QCOMPARE(seen[0].result, NotifyResult::Successful);
     QCOMPARE(seen[0].file, path("seq/2.mid"));
     QVERIFY(seen[0].autoPlaying);
@@ -868,7 +819,7 @@ void TestMainForm::autoPlaysTheSelectionInListOrder() {
 
     QCOMPARE(seen[2].result, NotifyResult::Successful);
     QCOMPARE(seen[2].file, path("seq/3.avi"));
-    QTRY_VERIFY_WITH_TIMEOUT(!form.Timer->isActive(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.Timer->isActive(), kPatienceMs);
     QVERIFY(idleDisplayShown(form));
     QCOMPARE(form.TimeLabel->text(), QString("0:00 to go"));
     QVERIFY(!form.Gauge->ShowText());
@@ -899,11 +850,11 @@ void TestMainForm::stopEndsTheSequence() {
     QCOMPARE(form.TimeLabel->text(), QString("0:00 to go"));
     QCOMPARE(form.Gauge->Progress(), 0);
 
-    QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kPatienceMs);
     QCOMPARE(bar->notifyValue(), NotifyResult::Aborted);
     QCOMPARE(bar->device()->fileName(), path("seq/1.wav"));
     QCOMPARE(form.PlayIndex, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(!form.Timer->isActive(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.Timer->isActive(), kPatienceMs);
     QCOMPARE(bar->device()->fileName(), path("seq/1.wav"));
     QCOMPARE(bar->Mode(), Mode::Stop);
 }
@@ -932,7 +883,7 @@ void TestMainForm::idleDisplayReturnsWhenSoundFollowsVideo() {
         });
         QTest::mouseClick(form.AutoBtn, Qt::LeftButton);
         QVERIFY(!idleDisplayShown(form));
-        QTRY_COMPARE_WITH_TIMEOUT(bar->fileName(), path("after/2.wav"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->fileName(), path("after/2.wav"), kPatienceMs);
         QVERIFY(idleAtSecondEntry);
     } else {
         press(btPlay);
@@ -972,14 +923,14 @@ void TestMainForm::anEntryThatFailsIsRetriedAtTheNextSuccessfulNotice() {
     QCOMPARE(bar->device()->fileName(), first);
 
     // The first entry ends; the second cannot be opened: one box, the sequence waits.
-    QTRY_COMPARE_WITH_TIMEOUT(m_answerer->boxes.size(), 1, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(m_answerer->boxes.size(), 1, kPatienceMs);
     QCOMPARE(m_answerer->boxes[0].text,
              QString("The file is not a video (AVI), wave audio (WAV) or MIDI file."));
     QVERIFY(Main::AutoPlaying);
     QCOMPARE(form.PlayIndex, 1);
     QVERIFY(!bar->device()->isOpen());
     // The tick that meets no open device ends the display, without a box of its own.
-    QTRY_VERIFY_WITH_TIMEOUT(!form.Timer->isActive(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.Timer->isActive(), kPatienceMs);
     QCOMPARE(form.TimeLabel->text(), QString("0:00 to go"));
     QCOMPARE(m_answerer->boxes.size(), 1);
 
@@ -988,14 +939,14 @@ void TestMainForm::anEntryThatFailsIsRetriedAtTheNextSuccessfulNotice() {
     QVERIFY(clickFile("1.wav"));
     notices.clear();
     press(btPlay);
-    QTRY_VERIFY_WITH_TIMEOUT(!notices.isEmpty(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!notices.isEmpty(), kPatienceMs);
     QCOMPARE(bar->device()->fileName(), broken);
     QCOMPARE(bar->Mode(), Mode::Play);
     QCOMPARE(form.NamePanel->Caption(), upper(broken));
     QCOMPARE(form.PlayIndex, 2);
     QVERIFY(Main::PlayingMidi);
     QVERIFY(Main::AutoPlaying);
-    QTRY_COMPARE_WITH_TIMEOUT(bar->device()->fileName(), third, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->device()->fileName(), third, kPatienceMs);
     QVERIFY(!Main::AutoPlaying);
     QCOMPARE(m_answerer->boxes.size(), 1);
     m_answerer->boxes.clear();
@@ -1080,7 +1031,7 @@ void TestMainForm::volKnobChangesTheHeardLevel() {
     // The loudest of a few 50 ms stretches, skipping the first ones heard after a change.
     const auto loudest = [&](int skip, int count) {
         levels.clear();
-        if (!QTest::qWaitFor([&] { return levels.count() >= skip + count; }, kWait))
+        if (!QTest::qWaitFor([&] { return levels.count() >= skip + count; }, kPatienceMs))
             return -1000.0;
         double top = -1000;
         for (int i = skip; i < levels.count(); ++i)

@@ -3,6 +3,7 @@
 #include "midisource.h"
 #include "nativepath.h"
 #include "testmedia.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,10 +27,10 @@ using testmedia::WavKind;
 Q_DECLARE_METATYPE(media::DeviceType)
 Q_DECLARE_METATYPE(media::NotifyResult)
 
-namespace {
+using testsupport::kPatienceMs;
+using testsupport::nearColour;
 
-// Plays on a loaded machine shared by several builds: waits are generous.
-constexpr int kWait = 20000;
+namespace {
 
 NotifyResult resultAt(const QSignalSpy& spy, int i) {
     return spy.at(i).at(0).value<NotifyResult>();
@@ -135,7 +136,7 @@ private slots:
         clock.start();
         device.play(true);
         QCOMPARE(device.mode(), Mode::Play);
-        QVERIFY(notices.wait(kWait));
+        QVERIFY(notices.wait(kPatienceMs));
         const qint64 took = clock.elapsed();
         QCOMPARE(notices.count(), 1);
         QCOMPARE(resultAt(notices, 0), NotifyResult::Successful);
@@ -152,9 +153,9 @@ private slots:
         device.previous();
         QCOMPARE(device.position(), qint64(0));
         device.play(true);
-        QTRY_VERIFY_WITH_TIMEOUT(device.position() > 0, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(device.position() > 0, kPatienceMs);
         device.close();
-        QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 2, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 2, kPatienceMs);
         QCOMPARE(resultAt(notices, 1), NotifyResult::Aborted);
         QCOMPARE(device.mode(), Mode::NotReady);
     }
@@ -174,45 +175,45 @@ private slots:
         const qint64 length = device.length();
 
         device.play(true);
-        QTRY_VERIFY_WITH_TIMEOUT(device.position() >= 200, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(device.position() >= 200, kPatienceMs);
         device.pause();
         QCOMPARE(device.mode(), Mode::Pause);
         const qint64 paused = device.position();
         QVERIFY(paused >= 200 && paused < length);
         device.resume();
         QCOMPARE(device.mode(), Mode::Play);
-        QTRY_VERIFY_WITH_TIMEOUT(device.position() > paused, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(device.position() > paused, kPatienceMs);
 
         device.stop();
         QCOMPARE(device.mode(), Mode::Stop);
         const qint64 stopped = device.position();
         QVERIFY(stopped > paused && stopped < length);
-        QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kPatienceMs);
         QCOMPARE(resultAt(notices, 0), NotifyResult::Aborted);
         QCOMPARE(device.position(), stopped);
 
         // Play goes on from where it stopped.
         device.play(false);
-        QTRY_VERIFY_WITH_TIMEOUT(device.position() > stopped, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(device.position() > stopped, kPatienceMs);
         device.stop();
 
         device.seek(length / 2, true);
         QCOMPARE(device.mode(), Mode::Stop);
         QCOMPARE(device.position(), length / 2);
-        QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 2, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 2, kPatienceMs);
         QCOMPARE(resultAt(notices, 1), NotifyResult::Successful);
         QElapsedTimer clock;
         clock.start();
         device.play(true);
-        QVERIFY(notices.wait(kWait));
+        QVERIFY(notices.wait(kPatienceMs));
         QCOMPARE(resultAt(notices, 2), NotifyResult::Successful);
         QVERIFY(clock.elapsed() >= length / 2 - 50);
-        QVERIFY(clock.elapsed() < length - 100 + kWait / 4);
+        QVERIFY(clock.elapsed() < length - 100 + kPatienceMs / 4);
         QCOMPARE(device.position(), length);
 
         // At its end a play ends at once; the button bar rewinds first.
         device.play(true);
-        QVERIFY(notices.wait(kWait));
+        QVERIFY(notices.wait(kPatienceMs));
         QCOMPARE(resultAt(notices, 3), NotifyResult::Successful);
         QCOMPARE(device.mode(), Mode::Stop);
 
@@ -238,7 +239,7 @@ private slots:
         device.seek(1500);
         levels.clear();
         device.play(false);
-        QTRY_VERIFY_WITH_TIMEOUT(levels.count() >= 12, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(levels.count() >= 12, kPatienceMs);
         QVERIFY(device.position() < 2900);
         // The level's first stretch still holds what played before the seek; after it only
         // the reverberation of the earlier notes may be left, far below a note.
@@ -250,7 +251,8 @@ private slots:
         device.seek(0);
         levels.clear();
         device.play(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!levels.isEmpty() && levels.last().at(1).toDouble() > -50, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!levels.isEmpty() && levels.last().at(1).toDouble() > -50,
+                                 kPatienceMs);
     }
 
     // Which result a pending play notice gets from the command that follows it.
@@ -284,17 +286,59 @@ private slots:
         QSignalSpy notices(&device, &MediaDevice::notify);
         device.open(testmedia::makeWav(path("short.wav"), 500));
         device.play(true);
-        QTRY_VERIFY_WITH_TIMEOUT(device.position() > 0, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(device.position() > 0, kPatienceMs);
         command(device);
         // Wait for every notice, then a little past the file's end for any stray one.
-        QTRY_VERIFY_WITH_TIMEOUT(notices.count() >= results.size(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(notices.count() >= results.size(), kPatienceMs);
         if (device.isOpen() && device.mode() == Mode::Play)
-            QTRY_COMPARE_WITH_TIMEOUT(device.mode(), Mode::Stop, kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(device.mode(), Mode::Stop, kPatienceMs);
         QCoreApplication::processEvents();
         QList<NotifyResult> got;
         for (int i = 0; i < notices.count(); ++i)
             got << resultAt(notices, i);
         QCOMPARE(got, results);
+    }
+
+    // Every picture keeps its shape in the 286 x 230 rectangle: as large as fits, centred on
+    // black, however its size compares with the rectangle's.
+    void pictureKeepsItsShape_data() {
+        QTest::addColumn<QSize>("video");
+        QTest::addColumn<QRect>("picture"); // where the picture lands in the frame
+        QTest::newRow("16:9") << QSize(320, 180) << QRect(0, 34, 286, 161);
+        QTest::newRow("small 4:3, scaled up") << QSize(64, 48) << QRect(0, 8, 286, 214);
+        QTest::newRow("portrait") << QSize(90, 160) << QRect(78, 0, 129, 230);
+    }
+    void pictureKeepsItsShape() {
+        QFETCH(QSize, video);
+        QFETCH(QRect, picture);
+        const QString file = testmedia::makeAvi(
+            path(QString("shape-%1x%2.avi").arg(video.width()).arg(video.height())), 400,
+            video.width(), video.height());
+        QVERIFY(!file.isEmpty());
+        MediaDevice device;
+        QSignalSpy frames(&device, &MediaDevice::frameReady);
+        device.open(file);
+        device.setDisplayRect(QRect(2, 2, 286, 230));
+        QTRY_VERIFY_WITH_TIMEOUT(!frames.isEmpty() &&
+                                     frames.last().at(0).value<QImage>().size() == QSize(286, 230),
+                                 kPatienceMs);
+        const QImage frame = frames.last().at(0).value<QImage>();
+        const auto black = [&](int x, int y) {
+            return nearColour(frame.pixel(x, y), Qt::black, 8);
+        };
+        // The first bar, white, starts at the picture's left edge; outside it all is black.
+        const QPoint inside = picture.topLeft() + QPoint(3, 3);
+        QVERIFY2(nearColour(frame.pixel(inside), QColor(235, 235, 235), 31),
+                 qPrintable(QColor(frame.pixel(inside)).name()));
+        if (picture.top() > 0) {
+            QVERIFY(black(143, picture.top() - 3));
+            QVERIFY(black(143, picture.bottom() + 3));
+            QVERIFY(!black(143, picture.top() + 3) && !black(143, picture.bottom() - 3));
+        } else {
+            QVERIFY(black(picture.left() - 3, 115));
+            QVERIFY(black(picture.right() + 3, 115));
+            QVERIFY(!black(picture.left() + 3, 115) && !black(picture.right() - 3, 115));
+        }
     }
 
     // A frame of the colour bars reaches the display rectangle's size with the bars' colours,
@@ -309,26 +353,32 @@ private slots:
             return !frames.isEmpty() &&
                    frames.last().at(0).value<QImage>().size() == QSize(286, 230);
         };
-        QTRY_VERIFY_WITH_TIMEOUT(sized(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(sized(), kPatienceMs);
+        // Seven bars from white to blue. The 4:3 picture keeps its shape: the full width, 214
+        // rows high, centred between black bars of 8 rows.
         const QImage frame = frames.last().at(0).value<QImage>();
-        const auto near = [](QRgb pixel, int r, int g, int b) {
-            return qAbs(qRed(pixel) - r) < 32 && qAbs(qGreen(pixel) - g) < 32 &&
-                   qAbs(qBlue(pixel) - b) < 32;
-        };
-        // Seven bars from white to blue; the picture fills the whole width, with no border.
-        QVERIFY(near(frame.pixel(10, 20), 235, 235, 235));
-        QVERIFY(near(frame.pixel(286 * 3 / 14, 20), 235, 235, 16));
-        QVERIFY(near(frame.pixel(280, 20), 16, 16, 235));
-        QVERIFY(near(frame.pixel(285, 0), 16, 16, 235));
-        QVERIFY(near(frame.pixel(0, 0), 235, 235, 235));
+        const auto at = [&](int x, int y) { return QColor(frame.pixel(x, y)); };
+        QVERIFY(nearColour(at(10, 20), QColor(235, 235, 235), 31));
+        QVERIFY(nearColour(at(286 * 3 / 14, 20), QColor(235, 235, 16), 31));
+        QVERIFY(nearColour(at(280, 20), QColor(16, 16, 235), 31));
+        QVERIFY(nearColour(at(285, 10), QColor(16, 16, 235), 31));
+        QVERIFY(nearColour(at(0, 10), QColor(235, 235, 235), 31));
+        for (const QPoint p : {QPoint(0, 0), QPoint(285, 6), QPoint(143, 224), QPoint(0, 229)})
+            QVERIFY2(nearColour(at(p.x(), p.y()), Qt::black, 8),
+                     qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));
 
         frames.clear();
         device.play(false);
-        QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 3, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 3, kPatienceMs);
         QVERIFY(sized());
         device.setDisplayRect(QRect(0, 0, 100, 50));
         QTRY_VERIFY_WITH_TIMEOUT(frames.last().at(0).value<QImage>().size() == QSize(100, 50),
-                                 kWait);
+                                 kPatienceMs);
+        // Now the rectangle is the wider: black columns left and right of the picture.
+        const QImage narrow = frames.last().at(0).value<QImage>();
+        QVERIFY(nearColour(QColor(narrow.pixel(2, 25)), Qt::black, 8));
+        QVERIFY(nearColour(QColor(narrow.pixel(97, 25)), Qt::black, 8));
+        QVERIFY(nearColour(QColor(narrow.pixel(25, 25)), QColor(235, 235, 235), 31));
         device.stop();
 
         // Step and back move by frames (25 a second).
@@ -362,15 +412,15 @@ private slots:
         const auto heard = [&](double atLeast) {
             return !levels.isEmpty() && levels.last().at(1).toDouble() > atLeast;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(heard(-50), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(heard(-50), kPatienceMs);
         aux::auxSetVolume(other, 0);
         levels.clear();
-        QTRY_VERIFY_WITH_TIMEOUT(levels.count() >= 3 && heard(-50), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(levels.count() >= 3 && heard(-50), kPatienceMs);
         aux::auxSetVolume(own, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(levels.last().at(1).toDouble() < -90, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(levels.last().at(1).toDouble() < -90, kPatienceMs);
         // Left only: the right channel falls silent.
         aux::auxSetVolume(own, 0x0000FFFF);
-        QTRY_VERIFY_WITH_TIMEOUT(heard(-50) && levels.last().at(2).toDouble() < -90, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(heard(-50) && levels.last().at(2).toDouble() < -90, kPatienceMs);
         aux::auxSetVolume(own, 0xFFFFFFFF);
         aux::auxSetVolume(other, 0xFFFFFFFF);
         device.close();
@@ -384,9 +434,9 @@ private slots:
         QSignalSpy notices(&device, &MediaDevice::notify);
         device.open(file);
         device.play(true);
-        QTRY_VERIFY_WITH_TIMEOUT(device.position() > 100, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(device.position() > 100, kPatienceMs);
         QCOMPARE(::truncate(paths::toNative(file).constData(), 1000), 0);
-        QVERIFY(notices.wait(kWait));
+        QVERIFY(notices.wait(kPatienceMs));
         QCOMPARE(resultAt(notices, 0), NotifyResult::Failure);
         QCOMPARE(device.mode(), Mode::Stop);
         QVERIFY(device.position() < 3000);
@@ -501,7 +551,7 @@ private slots:
         QVERIFY(!device.isOpen());
         QCOMPARE(device.mode(), Mode::NotReady);
         QCOMPARE(device.type(), DeviceType::None);
-        QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kPatienceMs);
         QCOMPARE(resultAt(notices, 0), NotifyResult::Aborted);
         try {
             device.position();
@@ -524,15 +574,8 @@ private slots:
     // path is never cut.
     void awkwardNames_data() {
         QTest::addColumn<QByteArray>("name");
-        QTest::newRow("spaces") << QByteArray("my clip  two");
-        QTest::newRow("hash") << QByteArray("take#1");
-        QTest::newRow("percent") << QByteArray("100%20done%");
-        QTest::newRow("question and ampersand") << QByteArray("what?a&b=c");
-        QTest::newRow("quotes") << QByteArray("it's \"here\"");
-        QTest::newRow("leading dash") << QByteArray("-rf");
-        QTest::newRow("non-ascii") << QByteArray("K\xc3\xb8\xc3\xa5ne \xe6\x97\xa5\xe6\x9c\xac");
-        QTest::newRow("not utf-8") << QByteArray("caf\xe9 \xff\xfe");
-        QTest::newRow("colon and semicolon") << QByteArray("a:b;c");
+        for (const testmedia::AwkwardName& awkward : testmedia::awkwardNames())
+            QTest::newRow(awkward.tag) << awkward.name;
     }
     void awkwardNames() {
         QFETCH(QByteArray, name);

@@ -1,5 +1,6 @@
 #include "mediaplayer.h"
 #include "testmedia.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +19,9 @@ template <> char* toString(const TButtonSet& set) {
     return qstrdup(qPrintable(QLatin1Char('{') + set.toString() + QLatin1Char('}')));
 }
 } // namespace QTest
+
+using testsupport::kPatienceMs;
+using testsupport::nearColour;
 
 namespace {
 
@@ -69,14 +73,6 @@ int openDescriptors(const QString& path) {
             ++count;
     return count;
 }
-
-// A colour within tol of each channel of expected (JPEG coding moves colours).
-bool near(const QColor& c, const QColor& expected, int tol = 40) {
-    return qAbs(c.red() - expected.red()) <= tol && qAbs(c.green() - expected.green()) <= tol &&
-           qAbs(c.blue() - expected.blue()) <= tol;
-}
-
-constexpr int kNoticeTimeout = 20000;
 
 } // namespace
 
@@ -317,13 +313,13 @@ void TestMediaPlayer::enablingFollowsARealDevice() {
     QTest::mouseClick(&bar, Qt::LeftButton, {}, centreOf(btStop, bar));
     QCOMPARE(bar.Mode(), media::Mode::Stop);
     QCOMPARE(bar.enabledButtons(), opened);
-    QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kNoticeTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kPatienceMs);
     QCOMPARE(bar.notifyValue(), media::NotifyResult::Aborted);
 
     // Played to its end: the notice finds the device stopped.
     QTest::mouseClick(&bar, Qt::LeftButton, {}, centreOf(btPlay, bar));
     QVERIFY(!bar.enabledButtons().contains(btPlay));
-    QVERIFY(notices.wait(kNoticeTimeout));
+    QVERIFY(notices.wait(kPatienceMs));
     QCOMPARE(bar.notifyValue(), media::NotifyResult::Successful);
     QCOMPARE(bar.enabledButtons(), opened);
 
@@ -377,7 +373,7 @@ void TestMediaPlayer::notifyValueAfterEndOrStop() {
         QTest::keyClick(&bar, Qt::Key_Space);
         QCOMPARE(bar.Mode(), media::Mode::Stop);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), size_t(1), kNoticeTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), size_t(1), kPatienceMs);
     QCOMPARE(seen.front(), result);
     QCOMPARE(bar.notifyValue(), result);
     QCOMPARE(bar.Mode(), media::Mode::Stop);
@@ -397,7 +393,7 @@ void TestMediaPlayer::autoRewindReplaysFromTheStart() {
     bar.setFileName(m_wav);
     bar.Open();
     bar.Play();
-    QVERIFY(notices.wait(kNoticeTimeout));
+    QVERIFY(notices.wait(kPatienceMs));
     QCOMPARE(bar.Position(), bar.Length());
 
     bar.Play();
@@ -408,7 +404,7 @@ void TestMediaPlayer::autoRewindReplaysFromTheStart() {
         // At its end a play has nothing to do: it ends at once.
         QCOMPARE(bar.Mode(), media::Mode::Stop);
     }
-    QVERIFY(notices.wait(kNoticeTimeout));
+    QVERIFY(notices.wait(kPatienceMs));
     QCOMPARE(bar.notifyValue(), media::NotifyResult::Successful);
     QCOMPARE(bar.Position(), bar.Length());
 }
@@ -442,7 +438,7 @@ void TestMediaPlayer::videoFramesShowInDisplayAtTheRectangle() {
     QVERIFY(!bar.videoDisplay()->isVisible()); // nothing shows before the play
 
     bar.Play();
-    QTRY_VERIFY_WITH_TIMEOUT(bar.videoDisplay()->isVisible(), kNoticeTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(bar.videoDisplay()->isVisible(), kPatienceMs);
     QCOMPARE(bar.videoDisplay()->frame().size(), rect.size());
     bar.Pause();
     QCOMPARE(bar.Mode(), media::Mode::Pause);
@@ -450,9 +446,9 @@ void TestMediaPlayer::videoFramesShowInDisplayAtTheRectangle() {
     QImage shot = display.grab().toImage();
     // Colour bars: white at the picture's left, blue at its right.
     const QColor left = shot.pixelColor(rect.left() + 4, rect.top() + 4);
-    QVERIFY2(near(left, QColor(235, 235, 235)), qPrintable(left.name()));
+    QVERIFY2(nearColour(left, QColor(235, 235, 235)), qPrintable(left.name()));
     const QColor right = shot.pixelColor(rect.right() - 4, rect.top() + 4);
-    QVERIFY2(near(right, QColor(0, 0, 235)), qPrintable(right.name()));
+    QVERIFY2(nearColour(right, QColor(0, 0, 235)), qPrintable(right.name()));
     for (const QPoint& outside : {rect.topLeft() - QPoint(1, 1), rect.bottomRight() + QPoint(1, 1),
                                   QPoint(rect.right() + 1, rect.top())})
         QCOMPARE(shot.pixelColor(outside), background);
@@ -471,10 +467,10 @@ void TestMediaPlayer::videoFramesShowInDisplayAtTheRectangle() {
     QCOMPARE(shot.pixelColor(rect.right() - 4, rect.top() + 4), background);
 
     // So it is when the play ends, and the display goes with the device.
-    QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kNoticeTimeout); // the stopped play's
+    QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kPatienceMs); // the stopped play's
     bar.Play();
-    QTRY_VERIFY_WITH_TIMEOUT(bar.videoDisplay()->isVisible(), kNoticeTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 2, kNoticeTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(bar.videoDisplay()->isVisible(), kPatienceMs);
+    QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 2, kPatienceMs);
     QCOMPARE(bar.notifyValue(), media::NotifyResult::Successful);
     QVERIFY(!bar.videoDisplay()->isVisible());
     bar.Close();

@@ -378,4 +378,18 @@ QString makeMid(const QString& path, const QByteArray& smf) {
     return writeFile(path, smf);
 }
 
+QList<AwkwardName> awkwardNames() {
+    return {
+        {"spaces", "my clip  two"},
+        {"hash", "take#1"},
+        {"percent", "100%20done%"},
+        {"question and ampersand", "what?a&b=c"},
+        {"quotes", "it's \"here\""},
+        {"leading dash", "-rf"},
+        {"non-ascii", "K\xc3\xb8\xc3\xa5ne \xe6\x97\xa5\xe6\x9c\xac"},
+        {"not utf-8", "caf\xe9 \xff\xfe"},
+        {"colon and semicolon", "a:b;c"},
+    };
+}
+
 } // namespace testmedia

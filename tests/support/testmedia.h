@@ -57,6 +57,14 @@ QByteArray midiFile(qint64 endTick, const QList<Tempo>& tempos = {}, int divisio
 
 // --- files ----------------------------------------------------------------------------------
 
+// File names (native bytes, no extension) that break naive URI pasting, shell use or 8-bit
+// assumptions, each with a tag for a test table.
+struct AwkwardName {
+    const char* tag;
+    QByteArray name;
+};
+QList<AwkwardName> awkwardNames();
+
 // Writes bytes to path; answers path, or empty on failure.
 QString writeFile(const QString& path, const QByteArray& bytes);
 QString makeMid(const QString& path, const QByteArray& smf);
