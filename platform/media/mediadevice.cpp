@@ -206,15 +206,17 @@ struct MediaDevice::Impl {
         video.output = gst::makeAudioOutput();
 
         GstElement* bin = gst_bin_new(nullptr);
-        GstElement* scale = gst_element_factory_make("videoscale", nullptr);
-        g_object_set(scale, "add-borders", FALSE, nullptr);
-        GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
+        // One pass converts to BGRx and scales, keeping the picture's shape: as large as fits
+        // the rectangle, centred on black (borders made in BGRx are truly black, where a
+        // scaler working in YUV leaves the grey of limited-range black).
+        GstElement* scale = gst_element_factory_make("videoconvertscale", nullptr);
+        g_object_set(scale, "add-borders", TRUE, nullptr);
         video.capsfilter = gst_element_factory_make("capsfilter", nullptr);
         video.appsink = gst_element_factory_make("appsink", nullptr);
         g_object_set(video.appsink, "sync", TRUE, "enable-last-sample", FALSE, "max-buffers", 2u,
                      nullptr);
-        gst_bin_add_many(GST_BIN(bin), scale, convert, video.capsfilter, video.appsink, nullptr);
-        gst_element_link_many(scale, convert, video.capsfilter, video.appsink, nullptr);
+        gst_bin_add_many(GST_BIN(bin), scale, video.capsfilter, video.appsink, nullptr);
+        gst_element_link_many(scale, video.capsfilter, video.appsink, nullptr);
         GstPad* pad = gst_element_get_static_pad(scale, "sink");
         gst_element_add_pad(bin, gst_ghost_pad_new("sink", pad));
         gst_object_unref(pad);
