@@ -151,6 +151,11 @@ void TForm1::FormCreate(QObject*) {
     *MirelBitmap = resources::LoadBitmap("BESTMIREL");
     MirelImage->setPixmap(*MirelBitmap);
     Marque->SetActive(true);
+    // The outputs start at the knob's level, and the label says which it is, so that the
+    // first turn of the knob goes the way it points.
+    VolSetting->setText("Vol = " + QString::number(VolKnob->Position()));
+    for (const unsigned device : {aux::kWaveDevice, aux::kMidiDevice})
+        aux::auxSetVolume(device, KnobVolume(VolKnob->Position()));
 }
 
 void TForm1::FormDestroy(QObject*) {}
@@ -205,6 +210,12 @@ void TForm1::DirBoxChange(QObject*) {
 
 void TForm1::FileBoxClick(QObject*) {
     Player->setFileName(FileBox->FileName());
+    // Opening closes the device: nothing is playing any more. A still frame that Step left
+    // shown goes too, and with no timer running to bring the idle display back, it comes back
+    // here.
+    NamePanel->setCaption(QString());
+    if (IdleDisplayHidden() && !Timer->isActive())
+        ShowIdleDisplay(true);
     Player->Open();
     ShowVideoInViewPanel();
     AutoBtn->setEnabled(FileBox->SelCount() > 1);
@@ -213,6 +224,18 @@ void TForm1::FileBoxClick(QObject*) {
 void TForm1::ShowVideoInViewPanel() {
     Player->setDisplay(ViewPanel);
     Player->setDisplayRect(QRect(2, 2, ViewPanel->width() - 4, ViewPanel->height() - 4));
+}
+
+bool TForm1::IdleDisplayHidden() const {
+    return MarquePanel->isHidden();
+}
+
+// The gauge and the label as at rest; the timer's next tick finishes the reset.
+void TForm1::ResetProgressDisplay() {
+    Gauge->setProgress(0);
+    TimeLabel->setText(kTimeReset);
+    TimeLabel->adjustSize();
+    ViewPanel->repaint();
 }
 
 void TForm1::EnableTimer() {
@@ -228,22 +251,25 @@ void TForm1::PlayerClick(QObject*, TMPBtnType Button, bool&) {
         Gauge->setMaxValue(Player->Length());
         Gauge->setShowText(true);
         EnableTimer();
-        const bool wasVideo = PlayingVideo;
         PlayingVideo = IsVideoFile(Player->fileName());
         PlayingMidi = IsMidiFile(Player->fileName());
         if (PlayingVideo)
             ShowIdleDisplay(false);
-        else if (wasVideo)
+        else if (IdleDisplayHidden())
             ShowIdleDisplay(true); // no video takes the place of the one before
         NamePanel->setCaption(PlayingText(Player->fileName()));
     } else if (Button == btStop) {
         AutoPlaying = false;
-        Gauge->setProgress(0);
-        TimeLabel->setText(kTimeReset);
-        TimeLabel->adjustSize();
-        ViewPanel->repaint();
+        ResetProgressDisplay();
+        NamePanel->setCaption(QString());
         if (PlayingVideo)
             ShowIdleDisplay(true);
+    } else if ((Button == btStep || Button == btBack) && Player->device()->hasVideo()) {
+        // The frame moved to is seen: the idle display gives way as for a play, and comes
+        // back as after one.
+        PlayingVideo = true;
+        if (!IdleDisplayHidden())
+            ShowIdleDisplay(false);
     }
 }
 
@@ -262,6 +288,7 @@ void TForm1::TimerTimer(QObject*) {
         Timer->stop();
         if (PlayingVideo)
             ShowIdleDisplay(true);
+        NamePanel->setCaption(QString());
         TimeLabel->setText(kTimeReset);
         TimeLabel->adjustSize();
         Gauge->setProgress(0);
@@ -273,7 +300,7 @@ QString TForm1::FormatMinSec(qint32 Milliseconds) const {
     return Main::FormatMinSec(Milliseconds);
 }
 
-void TForm1::AutoBtnClick(QObject* Sender) {
+void TForm1::AutoBtnClick(QObject*) {
     if (FileBox->SelCount() < 2) {
         QMessageBox::information(this, "Information", "Only 1 file selected");
         return;
@@ -286,12 +313,17 @@ void TForm1::AutoBtnClick(QObject* Sender) {
     EnableTimer();
     AutoPlaying = true;
     PlayIndex = 0;
-    PlayerNotify(Sender);
+    // The user asked for it: the first entry starts now, whatever the last notice was.
+    StartNextEntry();
 }
 
 void TForm1::PlayerNotify(QObject*) {
     if (!AutoPlaying || Player->notifyValue() != media::NotifyResult::Successful)
         return;
+    StartNextEntry();
+}
+
+void TForm1::StartNextEntry() {
     EnableTimer();
     const QString Name = PlayList.at(PlayIndex);
     Player->setFileName(Name);
@@ -300,24 +332,26 @@ void TForm1::PlayerNotify(QObject*) {
     Gauge->setProgress(0);
     Gauge->setMaxValue(Player->Length());
     Gauge->setShowText(true);
-    const bool wasVideo = PlayingVideo;
     PlayingVideo = IsVideoFile(Name);
     // The knob addresses the device that is sounding, for every entry.
     PlayingMidi = IsMidiFile(Name);
     if (PlayingVideo) {
         ShowIdleDisplay(false);
         ShowVideoInViewPanel();
-    } else if (wasVideo) {
+    } else if (IdleDisplayHidden()) {
         ShowIdleDisplay(true);
     }
     NamePanel->setCaption(PlayingText(Name));
     Player->setNotify(true);
     Player->Play();
+    // The entry plays as if Play had been pressed: Pause and Stop work on it.
+    Player->applyAutoEnable(TMPEvent::pressed(btPlay));
     ++PlayIndex;
     if (PlayIndex > PlayList.size() - 1) {
+        // The last entry plays on to its end with the sequence over; its name stays, and a
+        // video's picture stays until the timer finds it ended.
         AutoPlaying = false;
-        bool doDefault = true;
-        PlayerClick(this, btStop, doDefault);
+        ResetProgressDisplay();
     }
 }
 
@@ -327,9 +361,7 @@ void TForm1::VolKnobChange(QObject*) {
 }
 
 void TForm1::ApplyVolume(int Position) {
-    const unsigned device = PlayingMidi ? aux::kMidiDevice : aux::kWaveDevice;
-    const auto level = static_cast<quint16>(Position * 6553);
-    aux::auxSetVolume(device, level + level * 65536u);
+    aux::auxSetVolume(PlayingMidi ? aux::kMidiDevice : aux::kWaveDevice, KnobVolume(Position));
 }
 
 void TForm1::AboutBtnClick(QObject*) {

@@ -13,9 +13,9 @@ class TAboutBoxDlg;
 namespace Main {
 
 // State shared by the window's handlers, one set for the program.
-extern bool PlayingVideo; // the file started last is a video shown in the view panel
-extern bool PlayingMidi;  // the file started last with Play is a MIDI sequence
-extern bool AutoPlaying;  // a selection is being played in turn
+extern bool PlayingVideo;    // the file started last is a video shown in the view panel
+extern bool PlayingMidi;     // the file started last with Play is a MIDI sequence
+extern bool AutoPlaying;     // a selection is being played in turn
 extern QPixmap* MirelBitmap; // the mascot, made when the window is created
 
 } // namespace Main
@@ -33,7 +33,8 @@ public:
     TAboutBoxDlg* AboutDlg;
 
     QStringList PlayList;
-    qint16 PlayIndex = 0;
+    // Index of the next entry to start; as wide as the list, however many files are selected.
+    qsizetype PlayIndex = 0;
 
     void FormCreate(QObject* Sender);
     void FormDestroy(QObject* Sender);
@@ -66,4 +67,7 @@ private:
     void ConnectHandlers();
     void EnableTimer();
     void ShowVideoInViewPanel();
+    bool IdleDisplayHidden() const;
+    void ResetProgressDisplay();
+    void StartNextEntry();
 };

@@ -1,6 +1,6 @@
 #include "playerlogic.h"
 
-#include <QDir>
+#include "folders.h"
 
 namespace Main {
 
@@ -14,12 +14,10 @@ QString FormatMinSec(qint32 milliseconds) {
 }
 
 QString AddBackslash(const QString& path) {
-    if (path.isEmpty())
+    // "/" is the only separator here: a folder may well end in ":" or "\\".
+    if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
         return path;
-    const QChar last = path.back();
-    if (last == '\\' || last == '/' || last == ':')
-        return path;
-    return path + QDir::separator();
+    return path + QLatin1Char('/');
 }
 
 QString FileExtension(const QString& path) {
@@ -41,12 +39,17 @@ bool IsMidiFile(const QString& path) {
 }
 
 QString PlayingText(const QString& path) {
-    QString name = path;
+    QString name = controls::shownName(path);
     for (QChar& c : name) {
         if (c >= 'a' && c <= 'z')
             c = QChar(c.unicode() - 'a' + 'A');
     }
     return "Playing " + name;
+}
+
+quint32 KnobVolume(int position) {
+    const auto level = static_cast<quint16>(position * 6553);
+    return level + level * 65536u;
 }
 
 } // namespace Main

@@ -8,8 +8,7 @@ namespace Main {
 // "m:ss" for a count of milliseconds: whole minutes, then the seconds in two digits.
 QString FormatMinSec(qint32 milliseconds);
 
-// The path with a separator appended, unless it is empty or already ends in one (or in
-// a drive colon).
+// The path with a "/" appended, unless it is empty or already ends in one.
 QString AddBackslash(const QString& path);
 
 // The text from the last "." of the file name to its end, or empty when the name has
@@ -20,7 +19,12 @@ QString FileExtension(const QString& path);
 bool IsVideoFile(const QString& path);
 bool IsMidiFile(const QString& path);
 
-// The name panel's text: "Playing " and the path with the letters a to z in capitals.
+// The name panel's text: "Playing " and the path as the lists show names, with the letters
+// a to z in capitals.
 QString PlayingText(const QString& path);
+
+// The output volume for a knob position: the level position * 6553 for the left channel
+// (low word) and the right (high word).
+quint32 KnobVolume(int position);
 
 } // namespace Main

@@ -224,9 +224,12 @@ QString currentFolder() {
 
 QString shownName(const QString& name) {
     QString shown = name;
-    for (QChar& c : shown) {
-        if (c.isSurrogate())
-            c = QChar::ReplacementCharacter;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        // A pair stands for one character beyond the Basic Multilingual Plane.
+        if (shown[i].isHighSurrogate() && i + 1 < shown.size() && shown[i + 1].isLowSurrogate())
+            ++i;
+        else if (shown[i].isSurrogate())
+            shown[i] = QChar::ReplacementCharacter;
     }
     return shown;
 }

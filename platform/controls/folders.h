@@ -67,7 +67,8 @@ QStringList listSubfolders(const QString& folder);
 QString currentFolder();
 
 // A name as the lists show it: bytes that are not UTF-8 (kept as lone surrogates by
-// paths::fromNative) become the replacement character.
+// paths::fromNative) become the replacement character; surrogate pairs (characters beyond
+// the Basic Multilingual Plane) stay whole.
 QString shownName(const QString& name);
 
 // Sort order of names in the lists: without regard to case, then by case.

@@ -290,7 +290,11 @@ void TMediaPlayer::Play() {
 }
 
 void TMediaPlayer::Stop() {
-    command([this] { m_device.stop(takeNotify(false)); });
+    // Back to the start, as the reset display says: the next Play begins the file again.
+    command([this] {
+        m_device.stop(takeNotify(false));
+        m_device.seek(0);
+    });
 }
 
 void TMediaPlayer::Pause() {

@@ -115,6 +115,7 @@ public:
     // Play: with AutoRewind on, a device at its end seeks to the start first; then plays
     // from the position to the end, asking for a completion notice.
     void Play();
+    // Stops and goes back to the start.
     void Stop();
     // Pauses a playing device and resumes a paused one.
     void Pause();
@@ -164,6 +165,9 @@ public:
 
     TButtonSet enabledButtons() const { return m_enabled; }
     void setEnabledButtons(const TButtonSet& buttons);
+    // Sets the enabled buttons as the automatic enabling does after event (with AutoEnable
+    // on), for a command that was run as an operation but should look like a press.
+    void applyAutoEnable(const TMPEvent& event);
 
     // 0 when the last command succeeded, else non-zero with the device's text.
     int error() const { return m_errorMessage.isEmpty() ? 0 : 1; }
@@ -199,7 +203,6 @@ private:
     bool takeNotify(bool byDefault);
     void deviceNotified(media::NotifyResult result);
     void frameArrived(const QImage& frame);
-    void applyAutoEnable(const TMPEvent& event);
     void resetButtons();
     void updateVideoDisplay();
     bool pictureShown() const;

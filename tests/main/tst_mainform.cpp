@@ -80,10 +80,12 @@ struct Notice {
     QString file;
     NotifyResult result;
     bool autoPlaying;
-    int playIndex;
+    qsizetype playIndex;
     bool video;
     bool midi;
     bool deviceOpen;
+    bool idleHidden;
+    QString name; // the name panel's text
 };
 
 } // namespace
@@ -286,7 +288,7 @@ void TestMainForm::layout_data() {
          {"Position", 7},
          {"IndicatorColor", int(mmgadget::clRed)},
          {"focusPolicy", int(Qt::NoFocus)}});
-    row("VolSetting", "QLabel", "KnobPanel", {9, 47, 54, 15}, {{"text", "Level = 8"}}, "Arial", 12,
+    row("VolSetting", "QLabel", "KnobPanel", {9, 47, 54, 15}, {{"text", "Vol = 7"}}, "Arial", 12,
         bold, Qt::black);
     row("Marque", "KVMarque", "MarquePanel", {1, 1, 265, 39},
         {{"BackColor", int(marque::clBlack)},
@@ -373,9 +375,9 @@ void TestMainForm::windowAtStart() {
     QVERIFY(!form.Player->device()->isOpen());
     QVERIFY(idleDisplayShown(form));
     QVERIFY(form.Marque->TimerID() != 0);
-    // The knob's level is sent only when it is moved.
-    QCOMPARE(aux::auxGetVolume(aux::kWaveDevice), 0xFFFFFFFFu);
-    QCOMPARE(aux::auxGetVolume(aux::kMidiDevice), 0xFFFFFFFFu);
+    // Both outputs start at the knob's level (they were at full before the window came).
+    QCOMPARE(aux::auxGetVolume(aux::kWaveDevice), Main::KnobVolume(7));
+    QCOMPARE(aux::auxGetVolume(aux::kMidiDevice), Main::KnobVolume(7));
     QVERIFY(Main::MirelBitmap && !Main::MirelBitmap->isNull());
     QCOMPARE(form.MirelImage->pixmap().size(), QSize(100, 126));
     QCOMPARE(form.AboutDlg->parent(), &form);
@@ -575,7 +577,7 @@ void TestMainForm::videoShowsInTheViewPanelUntilItEnds() {
     QCOMPARE(form.TimeLabel->text(), QString("0:00 to go"));
     QCOMPARE(form.Gauge->Progress(), 0);
     QVERIFY(!form.Gauge->ShowText());
-    QCOMPARE(form.NamePanel->Caption(), upper(path("kinds/clip.avi")));
+    QVERIFY(form.NamePanel->Caption().isEmpty()); // nothing plays
     QVERIFY(Main::PlayingVideo);
     const QImage after = form.ViewPanel->grab().toImage();
     QCOMPARE(after.pixelColor(145, 150), idle.pixelColor(145, 150)); // the mascot again
@@ -611,9 +613,12 @@ void TestMainForm::pauseResumeStopAndReplay() {
     QVERIFY(form.Gauge->Progress() > pausedAt);
     QVERIFY(form.TimeLabel->text().endsWith(" to go"));
 
-    // Stop resets at once; the next tick turns the timer and the percentage off.
+    // Stop resets at once and rewinds, so the display tells the truth; the next tick turns
+    // the timer and the percentage off.
     press(btStop);
     QCOMPARE(bar->Mode(), Mode::Stop);
+    QCOMPARE(bar->Position(), qint64(0));
+    QVERIFY(form.NamePanel->Caption().isEmpty());
     QCOMPARE(form.Gauge->Progress(), 0);
     QCOMPARE(form.TimeLabel->text(), QString("0:00 to go"));
     QVERIFY(idleDisplayShown(form));
@@ -622,7 +627,7 @@ void TestMainForm::pauseResumeStopAndReplay() {
     form.TimerTimer(form.Timer);
     QVERIFY(!form.Timer->isActive());
     QVERIFY(!form.Gauge->ShowText());
-    QCOMPARE(form.NamePanel->Caption(), upper(path("kinds/clip.avi")));
+    QVERIFY(form.NamePanel->Caption().isEmpty());
 
     // Played to its end, Play starts it again from the start.
     QTRY_COMPARE_WITH_TIMEOUT(bar->notifyValue(), NotifyResult::Aborted,
@@ -788,7 +793,8 @@ void TestMainForm::autoPlaysTheSelectionInListOrder() {
     QList<Notice> seen;
     connect(bar, &TMediaPlayer::OnNotify, this, [&] {
         seen.append({bar->fileName(), bar->notifyValue(), Main::AutoPlaying, form.PlayIndex,
-                     Main::PlayingVideo, Main::PlayingMidi, bar->device()->isOpen()});
+                     Main::PlayingVideo, Main::PlayingMidi, bar->device()->isOpen(),
+                     idleDisplayHidden(form), form.NamePanel->Caption()});
     });
     QTest::mouseClick(form.AutoBtn, Qt::LeftButton);
     QCOMPARE(form.PlayList, QStringList({path("seq/1.wav"), path("seq/2.mid"), path("seq/3.avi")}));
@@ -799,9 +805,8 @@ void TestMainForm::autoPlaysTheSelectionInListOrder() {
     QVERIFY(form.Timer->isActive());
     QCOMPARE(form.NamePanel->Caption(), upper(path("seq/1.wav")));
     QCOMPARE(form.Gauge->MaxValue(), bar->Length());
-    // Started as an operation, not a press: the buttons stay as after an open.
-    QVERIFY(bar->enabledButtons().contains(btPlay));
-    QVERIFY(!bar->enabledButtons().contains(btStop));
+    // The entry can be paused and stopped with the mouse, as after a press of Play.
+    QCOMPARE(bar->enabledButtons(), TButtonSet({btPause, btStop, btNext, btPrev}));
 
     QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 3, kPatienceMs);
     QCOMPARE(seen[0].result, NotifyResult::Successful);
@@ -816,6 +821,9 @@ void TestMainForm::autoPlaysTheSelectionInListOrder() {
     QVERIFY(!seen[1].autoPlaying);
     QCOMPARE(seen[1].playIndex, 3);
     QVERIFY(seen[1].video && !seen[1].midi);
+    // The last entry, a video, is seen while it plays, under its name.
+    QVERIFY(seen[1].idleHidden);
+    QCOMPARE(seen[1].name, upper(path("seq/3.avi")));
 
     QCOMPARE(seen[2].result, NotifyResult::Successful);
     QCOMPARE(seen[2].file, path("seq/3.avi"));
@@ -823,7 +831,7 @@ void TestMainForm::autoPlaysTheSelectionInListOrder() {
     QVERIFY(idleDisplayShown(form));
     QCOMPARE(form.TimeLabel->text(), QString("0:00 to go"));
     QVERIFY(!form.Gauge->ShowText());
-    QCOMPARE(form.NamePanel->Caption(), upper(path("seq/3.avi")));
+    QVERIFY(form.NamePanel->Caption().isEmpty());
 }
 
 void TestMainForm::stopEndsTheSequence() {
@@ -1038,15 +1046,15 @@ void TestMainForm::volKnobChangesTheHeardLevel() {
             top = qMax(top, levels.at(i).at(1).toDouble());
         return top;
     };
-    const double full = loudest(2, 6);
-    QVERIFY2(full > -40, qPrintable(QString::number(full)));
+    const double start = loudest(2, 6); // at the knob's starting level
+    QVERIFY2(start > -50, qPrintable(QString::number(start)));
 
-    form.VolKnob->SetPosition(2); // a gain of (2 * 6553 / 65535) cubed, about -42 dB
+    form.VolKnob->SetPosition(2); // a gain (2 / 7) cubed of the start's, about -33 dB
     QCOMPARE(form.VolSetting->text(), QString("Vol = 2"));
     QCOMPARE(aux::auxGetVolume(device), 13106u | 13106u << 16);
-    QCOMPARE(aux::auxGetVolume(1 - device), 0xFFFFFFFFu);
+    QCOMPARE(aux::auxGetVolume(1 - device), Main::KnobVolume(7));
     const double low = loudest(3, 6);
-    QVERIFY2(low < full - 30, qPrintable(QString("%1 dB, then %2 dB").arg(full).arg(low)));
+    QVERIFY2(low < start - 25, qPrintable(QString("%1 dB, then %2 dB").arg(start).arg(low)));
     QVERIFY2(low > -100, qPrintable(QString::number(low))); // quieter, not silenced
     bar->Stop();
 }

@@ -1,5 +1,8 @@
 #include "playerlogic.h"
 
+#include "folders.h"
+#include "nativepath.h"
+
 #include <QTest>
 
 class TestPlayerLogic : public QObject {
@@ -32,15 +35,21 @@ private slots:
                               << "/";
         QTest::newRow("trailing separator") << "/media/"
                                             << "/media/";
-        QTest::newRow("drive colon") << "C:"
-                                     << "C:";
         QTest::newRow("plain") << "/media"
                                << "/media/";
+        // Ordinary folder names here, not drives or separators.
+        QTest::newRow("ends in a colon") << "/x/music:"
+                                         << "/x/music:/";
+        QTest::newRow("ends in a backslash") << "/x/tunes\\"
+                                             << "/x/tunes\\/";
     }
     void addBackslash() {
         QFETCH(QString, path);
         QFETCH(QString, result);
         QCOMPARE(Main::AddBackslash(path), result);
+        // Joined as the file list joins its folder and an item.
+        if (!path.isEmpty())
+            QCOMPARE(Main::AddBackslash(path) + "clip.wav", controls::joinPath(path, "clip.wav"));
     }
 
     void kinds_data() {
@@ -81,6 +90,45 @@ private slots:
         // The path is never cut.
         const QString longPath = "/" + QString(300, 'a') + ".mid";
         QCOMPARE(Main::PlayingText(longPath).size(), 8 + longPath.size());
+    }
+
+    // Names are shown as the lists show them, in the lists and in the name panel: bytes that
+    // are not UTF-8 as the replacement character, characters beyond the Basic Multilingual
+    // Plane whole.
+    void shownNames_data() {
+        QTest::addColumn<QByteArray>("native");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("panel");
+        const auto utf8 = [](const char* text) { return QString::fromUtf8(text); };
+        QTest::newRow("not utf-8") << QByteArray("caf\xe9.wav") << utf8("caf\xef\xbf\xbd.wav")
+                                   << utf8("Playing /M/CAF\xef\xbf\xbd.WAV");
+        QTest::newRow("emoji") << QByteArray("\xf0\x9f\x8e\xb5 song.mid")
+                               << utf8("\xf0\x9f\x8e\xb5 song.mid")
+                               << utf8("Playing /M/\xf0\x9f\x8e\xb5 SONG.MID");
+        QTest::newRow("emoji, then a byte that is not utf-8")
+            << QByteArray("\xf0\x9f\x8e\xb5\xff.avi") << utf8("\xf0\x9f\x8e\xb5\xef\xbf\xbd.avi")
+            << utf8("Playing /M/\xf0\x9f\x8e\xb5\xef\xbf\xbd.AVI");
+    }
+    void shownNames() {
+        QFETCH(QByteArray, native);
+        QFETCH(QString, shown);
+        QFETCH(QString, panel);
+        const QString name = paths::fromNative(native);
+        QCOMPARE(controls::shownName(name), shown);
+        QCOMPARE(Main::PlayingText("/m/" + name), panel);
+    }
+
+    void knobVolume_data() {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<quint32>("volume");
+        QTest::newRow("1") << 1 << 0x19991999u;
+        QTest::newRow("7, at start") << 7 << (45871u | 45871u << 16);
+        QTest::newRow("10, not quite full") << 10 << (65530u | 65530u << 16);
+    }
+    void knobVolume() {
+        QFETCH(int, position);
+        QFETCH(quint32, volume);
+        QCOMPARE(Main::KnobVolume(position), volume);
     }
 };
 
