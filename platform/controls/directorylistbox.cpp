@@ -118,6 +118,9 @@ void TDirectoryListBox::fill(const QStringList& subfolders) {
         entry->setData(controls::ItemHeightDelegate::IndentRole, chain.size());
         addItem(entry);
     }
+    // A new list starts at its top, scrolled only as far as it takes to show the current
+    // folder.
+    scrollToTop();
     if (!chain.isEmpty())
         setCurrentRow(int(chain.size()) - 1);
     setUpdatesEnabled(true);

@@ -101,6 +101,8 @@ void TFileListBox::fill(const QStringList& names) {
         entry->setData(NameRole, name);
         addItem(entry);
     }
+    // A new list starts at its top, not where the one before was scrolled to.
+    scrollToTop();
     setUpdatesEnabled(true);
     --m_programmatic;
 }

@@ -6,6 +6,7 @@
 #include "nativepath.h"
 
 #include <QDir>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -253,6 +254,39 @@ private slots:
         QTest::mouseDClick(dirs.viewport(), Qt::LeftButton, {}, up);
         QCOMPARE(dirs.Directory(), m_media);
         QCOMPARE(seenAtChange.size(), 3);
+    }
+
+    // A newly filled list starts at its top, wherever the one before was scrolled to.
+    void newListsStartAtTheTop() {
+        for (const char* folder : {"/many1", "/many2"}) {
+            const QByteArray native = paths::toNative(m_tmp.path()) + folder;
+            QVERIFY(QDir().mkpath(paths::fromNative(native)));
+            for (int i = 0; i < 60; ++i) {
+                touch(native + "/clip" + QByteArray::number(i) + ".wav");
+                QVERIFY(QDir().mkpath(paths::fromNative(native + "/sub" + QByteArray::number(i))));
+            }
+        }
+        TFileListBox files;
+        files.setMask("*.avi;*.wav;*.mid");
+        TDirectoryListBox dirs;
+        dirs.setFileList(&files);
+        files.resize(161, 129);
+        dirs.resize(161, 99);
+        files.show();
+        dirs.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&files) && QTest::qWaitForWindowExposed(&dirs));
+        dirs.setDirectory(m_tmp.path() + "/many1");
+        for (QListWidget* list :
+             {static_cast<QListWidget*>(&files), static_cast<QListWidget*>(&dirs)}) {
+            list->scrollToBottom();
+            QVERIFY(list->verticalScrollBar()->value() > 0);
+        }
+        dirs.setDirectory(m_tmp.path() + "/many2");
+        QCOMPARE(files.Directory(), m_tmp.path() + "/many2");
+        QCOMPARE(files.verticalScrollBar()->value(), 0);
+        QCOMPARE(dirs.verticalScrollBar()->value(), 0);
+        // The current folder, near the top, is in view.
+        QVERIFY(dirs.viewport()->rect().contains(dirs.visualItemRect(dirs.currentItem())));
     }
 
     void vanishedFolderGivesClearError() {
