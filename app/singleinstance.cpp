@@ -15,7 +15,7 @@ namespace {
 const QByteArray activateMessage = "activate\n";
 
 // How long a later copy tries to reach the first one, and how often.
-constexpr int handOverGraceMs = 250;
+constexpr int handOverGraceMs = 100;
 constexpr int retryMs = 10;
 
 // What is left of deadline, at least 1 ms: a wait of 0 would not even try.
@@ -76,8 +76,9 @@ bool SingleInstance::tryBecomePrimary() {
 }
 
 void SingleInstance::askPrimaryToComeForward() {
-    // The first copy listens right after it takes the lock; the grace covers that step.
-    // A first copy without a socket cannot be reached, and this copy ends all the same.
+    // The first copy listens straight after it takes the lock, with no event loop between;
+    // the grace covers that step many times over. A first copy without a socket cannot be
+    // reached, and this copy ends all the same.
     const QDeadlineTimer deadline(handOverGraceMs);
     do {
         QLocalSocket socket;
