@@ -1,4 +1,5 @@
 #include "singleinstance.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr int Patience = 20000;
+using testsupport::kPatienceMs;
 // Guards against a later copy that hangs: the old retries took 3 s at the least, a copy
 // that does not wait ends in a small fraction of this.
 constexpr int HangGuard = 2000;
@@ -22,7 +23,7 @@ QString helperPath() {
 // Reads the process's output until line has come.
 bool waitForLine(QProcess& process, const QByteArray& line) {
     QByteArray seen;
-    QDeadlineTimer deadline(Patience);
+    QDeadlineTimer deadline(kPatienceMs);
     while (!deadline.hasExpired()) {
         while (process.canReadLine()) {
             if (process.readLine() == line + '\n')
@@ -72,7 +73,7 @@ class TestSingleInstance : public QObject {
 
     static void stop(QProcess& process) {
         process.terminate();
-        QVERIFY(process.waitForFinished(Patience));
+        QVERIFY(process.waitForFinished(kPatienceMs));
     }
 
 private slots:
@@ -102,7 +103,7 @@ private slots:
         auto crashed = start();
         QVERIFY(waitForLine(*crashed, "primary"));
         crashed->kill();
-        QVERIFY(crashed->waitForFinished(Patience));
+        QVERIFY(crashed->waitForFinished(kPatienceMs));
         QVERIFY(QFileInfo::exists(m_dir.path() + "/" + m_key + ".lock"));
         QVERIFY(QFileInfo::exists(m_dir.path() + "/" + m_key + ".socket"));
 
