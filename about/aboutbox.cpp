@@ -26,6 +26,15 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     connect(BitBtn1, &TBitBtn::Click, this, &TAboutBox::BitBtn1Click);
 }
 
+// The texts are in by now. The stand-in face is wider than the one the layout was measured
+// with: a text that overflows its label is condensed to show whole in the layout's box.
+void TAboutBox::showEvent(QShowEvent* event) {
+    for (QLabel* label : findChildren<QLabel*>())
+        label->setFont(
+            fonts::fittedFont(label->font(), label->text(), label->contentsRect().width()));
+    QDialog::showEvent(event);
+}
+
 void TAboutBox::BitBtn1Click() {
     accept();
 }

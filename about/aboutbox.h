@@ -13,6 +13,9 @@ public:
     explicit TAboutBox(QWidget* parent = nullptr);
 
     void BitBtn1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 // The window of the latest Execute, until it is destroyed.

@@ -1,5 +1,6 @@
 #include "singleinstance.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalSocket>
 #include <QRegularExpression>
@@ -12,6 +13,15 @@
 namespace {
 
 const QByteArray activateMessage = "activate\n";
+
+// How long a later copy tries to reach the first one, and how often.
+constexpr int handOverGraceMs = 100;
+constexpr int retryMs = 10;
+
+// What is left of deadline, at least 1 ms: a wait of 0 would not even try.
+int msLeft(const QDeadlineTimer& deadline) {
+    return int(qMax<qint64>(1, deadline.remainingTime()));
+}
 
 QString fileNamePart(QString text) {
     static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9_.-]"));
@@ -51,25 +61,36 @@ SingleInstance::~SingleInstance() {
 bool SingleInstance::tryBecomePrimary() {
     QDir().mkpath(QFileInfo(m_lockPath).path());
     if (m_lock.tryLock(0)) {
-        // A socket file still here was left by a copy that died.
+        // A socket file still here was left by a copy that died. Should the path be taken
+        // by something else, this copy runs on and later ones cannot reach it.
         QLocalServer::removeServer(m_socketPath);
         m_server.setSocketOptions(QLocalServer::UserAccessOption);
         m_server.listen(m_socketPath);
         return true;
     }
-    // The first copy may still be starting up and not listen yet: try for a few seconds.
-    for (int attempt = 0; attempt < 30; ++attempt) {
+    // No lock can be made here (no folder, no rights): no copy can be found either.
+    if (m_lock.error() != QLockFile::LockFailedError)
+        return true;
+    askPrimaryToComeForward();
+    return false;
+}
+
+void SingleInstance::askPrimaryToComeForward() {
+    // The first copy listens straight after it takes the lock, with no event loop between;
+    // the grace covers that step many times over. A first copy without a socket cannot be
+    // reached, and this copy ends all the same.
+    const QDeadlineTimer deadline(handOverGraceMs);
+    do {
         QLocalSocket socket;
         socket.connectToServer(m_socketPath);
-        if (socket.waitForConnected(200)) {
+        if (socket.waitForConnected(msLeft(deadline))) {
             socket.write(activateMessage);
-            socket.waitForBytesWritten(1000);
+            socket.waitForBytesWritten(msLeft(deadline));
             socket.disconnectFromServer();
-            return false;
+            return;
         }
-        QThread::msleep(100);
-    }
-    return false;
+        QThread::msleep(retryMs);
+    } while (!deadline.hasExpired());
 }
 
 QString SingleInstance::defaultKey() {

@@ -19,8 +19,9 @@ public:
                             const QString& folder = defaultFolder(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this is the first copy (it then listens for later ones); false when
-    // another copy runs and has been asked to come forward.
+    // True when this is the first copy (it then listens for later ones, if it can), or when
+    // no lock can be made at all; false when another copy runs and has been asked to come
+    // forward. Never waits more than a moment.
     bool tryBecomePrimary();
 
     // "telvo-<user>-<display>", made of file name characters only.
@@ -38,6 +39,7 @@ signals:
     void activationRequested();
 
 private:
+    void askPrimaryToComeForward();
     void acceptConnections();
 
     QString m_lockPath;

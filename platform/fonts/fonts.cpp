@@ -1,5 +1,6 @@
 #include "fonts.h"
 
+#include <QFontMetricsF>
 #include <QStringList>
 
 namespace fonts {
@@ -27,6 +28,21 @@ QFont layoutFont(const QString& face, int pixelHeight, int style) {
     font.setBold(bold);
     font.setItalic(italic);
     return font;
+}
+
+QFont fittedFont(const QFont& font, const QString& text, qreal width) {
+    QFont fitted = font;
+    fitted.setStretch(QFont::AnyStretch);
+    if (QFontMetricsF(fitted).horizontalAdvance(text) <= width)
+        return fitted;
+    constexpr int narrowest = 85;
+    for (int stretch = QFont::Unstretched - 1; stretch >= narrowest; --stretch) {
+        fitted.setStretch(stretch);
+        if (QFontMetricsF(fitted).horizontalAdvance(text) <= width)
+            return fitted;
+    }
+    fitted.setStretch(QFont::AnyStretch);
+    return fitted;
 }
 
 } // namespace fonts

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -321,6 +322,52 @@ private slots:
         }
         // Only the OK button takes the keyboard focus.
         QCOMPARE(widget->focusPolicy() != Qt::NoFocus, name == "BitBtn1");
+    }
+
+    void textsShowWhole_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* name :
+             {"ProductName", "Version",       "Copyright", "Comments",   "Label8", "UserName",
+              "Label10",     "CompanyName",   "Label1",    "WinVersion", "Label2", "DosVersion",
+              "Label3",      "Coprocessor",   "Label4",    "CPU",        "Label5", "FreeMemory",
+              "Label6",      "FreeResources", "Label9",    "FreeDisk"})
+            QTest::newRow(name) << name;
+    }
+    // Every text, with the player's own product lines and today's large counts, shows whole
+    // on one line of its label in the label's font.
+    void textsShowWhole() {
+        QFETCH(QString, name);
+        TAboutBoxDlg player;
+        player.setSystemFacts(&fake);
+        player.ProductName = "Dunmere Telvo Player";
+        player.Version = "Version 1.1";
+        player.Copyright = "Copyright \u00a9 Dunmere Software";
+        player.Comments = "Produced by Dunmere for the Dunmere shareware CD-ROM";
+        fake.flags = 0;
+        fake.memory = 24ull << 30;
+        fake.disk = 500'000'000'000;
+        QString text;
+        qreal textWidth = 0, lineHeight = 0;
+        QSize box;
+        executeWith(player, [&](TAboutBox* window) {
+            const auto* label = window->findChild<QLabel*>(name);
+            if (label) {
+                const QFontMetricsF metrics(label->font());
+                text = label->text();
+                textWidth = metrics.horizontalAdvance(text);
+                box = label->contentsRect().size();
+                // A label that wraps is as high as its wrapped lines.
+                lineHeight =
+                    label->wordWrap() ? label->heightForWidth(label->width()) : metrics.height();
+            }
+            window->BitBtn1->click();
+        });
+        QVERIFY(!text.isEmpty());
+        QVERIFY2(textWidth <= box.width(), qPrintable(QString("\"%1\" is %2 pixels wide in %3")
+                                                          .arg(text)
+                                                          .arg(textWidth)
+                                                          .arg(box.width())));
+        QVERIFY(lineHeight <= box.height());
     }
 
     // The window as Execute shows it: captioned, fixed, centred, modal, OK focused, with the
