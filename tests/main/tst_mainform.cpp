@@ -5,9 +5,11 @@
 #include "aboutdlg.h"
 #include "application.h"
 #include "auxaudio.h"
+#include "folders.h"
 #include "fonts.h"
 #include "helpviewer.h"
 #include "mainform.h"
+#include "nativepath.h"
 #include "playerlogic.h"
 #include "testmedia.h"
 #include "testsupport.h"
@@ -22,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -94,6 +97,7 @@ class TestMainForm : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -122,6 +126,15 @@ private slots:
     void anEntryThatFailsIsRetriedAtTheNextSuccessfulNotice();
     void autoWithFewerThanTwoSelected_data();
     void autoWithFewerThanTwoSelected();
+    void autoAfterStopStartsAtOnce();
+    void autoInFoldersEndingInColonOrBackslash_data();
+    void autoInFoldersEndingInColonOrBackslash();
+    void aSelectionOfAnySizePlaysInTurn();
+    void stepAndBackShowTheirFrame_data();
+    void stepAndBackShowTheirFrame();
+    void soundAfterAnEndedVideoLeavesTheMarqueeRunning();
+    void namesShowAsTheListShowsThem_data();
+    void namesShowAsTheListShowsThem();
 
     void volKnobSetsLabelAndDeviceLevel_data();
     void volKnobSetsLabelAndDeviceLevel();
@@ -161,6 +174,9 @@ void TestMainForm::initTestCase() {
     QDir(m_dir.path()).mkpath("seq");
     QDir(m_dir.path()).mkpath("drive2");
     QDir(m_dir.path()).mkpath("after");
+    QDir(m_dir.path()).mkpath("tunes:");
+    QDir(m_dir.path()).mkpath("tunes\\");
+    QDir(m_dir.path()).mkpath("names");
     const QStringList made = {
         makeWav(path("browse/a.wav"), 600),
         makeMid(path("browse/b.mid"), midiFile(480)),
@@ -180,9 +196,20 @@ void TestMainForm::initTestCase() {
         makeAvi(path("after/1.avi"), 500, 160, 120),
         makeWav(path("after/2.wav"), 1500),
         makeMid(path("after/3.mid"), midiFile(480)),
+        makeWav(path("tunes:/a.wav"), 300),
+        makeWav(path("tunes:/b.wav"), 300),
+        makeWav(path("tunes\\/a.wav"), 300),
+        makeWav(path("tunes\\/b.wav"), 300),
+        makeWav(paths::fromNative(paths::toNative(path("names")) + "/caf\xe9.wav"), 300),
+        makeWav(path(QString::fromUtf8("names/\xf0\x9f\x8e\xb5 song.wav")), 300),
     };
     for (const QString& file : made)
         QVERIFY(!file.isEmpty());
+}
+
+void TestMainForm::cleanupTestCase() {
+    // QTemporaryDir cannot remove a name that is not UTF-8.
+    std::filesystem::remove_all(paths::toNative(m_dir.path()).constData());
 }
 
 void TestMainForm::init() {
@@ -846,13 +873,9 @@ void TestMainForm::stopEndsTheSequence() {
     QCOMPARE(bar->Mode(), Mode::Play);
     QVERIFY(Main::AutoPlaying);
 
-    // Stop is shown disabled while an entry plays; the space key still presses it.
-    form.activateWindow();
-    bar->setFocus();
-    QTRY_VERIFY(bar->hasFocus());
-    QTest::keyClick(bar, Qt::Key_Right);
-    QTest::keyClick(bar, Qt::Key_Right);
-    QTest::keyClick(bar, Qt::Key_Space);
+    // Stop is enabled while an entry plays, and a click on it ends the sequence.
+    QVERIFY(bar->enabledButtons().contains(btStop));
+    press(btStop);
     QCOMPARE(bar->Mode(), Mode::Stop);
     QVERIFY(!Main::AutoPlaying);
     QCOMPARE(form.TimeLabel->text(), QString("0:00 to go"));
@@ -989,6 +1012,158 @@ void TestMainForm::autoWithFewerThanTwoSelected() {
     QVERIFY(!form.Timer->isActive());
     QCOMPARE(form.Player->Mode(), oneSelected ? Mode::Stop : Mode::NotReady);
     m_answerer->boxes.clear();
+}
+
+// Auto is the user's request to play now: the first entry starts whatever the last notice was
+// (here, the Aborted notice of a stopped play).
+void TestMainForm::autoAfterStopStartsAtOnce() {
+    TForm1& form = *m_form;
+    TMediaPlayer* bar = form.Player;
+    chooseFolder(path("seq"));
+    QVERIFY(clickFile("2.mid"));
+    press(btPlay);
+    QVERIFY(waitPlaying(0));
+    press(btStop);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->notifyValue(), NotifyResult::Aborted, kPatienceMs);
+
+    QVERIFY(clickFile("1.wav"));
+    QVERIFY(clickFile("2.mid", Qt::ControlModifier));
+    QTest::mouseClick(form.AutoBtn, Qt::LeftButton);
+    QCOMPARE(bar->device()->fileName(), path("seq/1.wav"));
+    QCOMPARE(bar->Mode(), Mode::Play);
+    QCOMPARE(form.PlayIndex, 1);
+    QCOMPARE(form.NamePanel->Caption(), upper(path("seq/1.wav")));
+    // Later entries still wait for a successful notice: the first one's end.
+    QTRY_COMPARE_WITH_TIMEOUT(bar->device()->fileName(), path("seq/2.mid"), kPatienceMs);
+    QCOMPARE(bar->notifyValue(), NotifyResult::Successful);
+    bar->Stop();
+}
+
+void TestMainForm::autoInFoldersEndingInColonOrBackslash_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("colon") << "tunes:";
+    QTest::newRow("backslash") << "tunes\\";
+}
+
+// Ordinary folder names here: each entry is the folder, one "/" and the name, as the file
+// list's own file name is, and every entry plays.
+void TestMainForm::autoInFoldersEndingInColonOrBackslash() {
+    QFETCH(QString, folder);
+    TForm1& form = *m_form;
+    TMediaPlayer* bar = form.Player;
+    chooseFolder(path(folder));
+    QVERIFY(clickFile("b.wav"));
+    QCOMPARE(form.FileBox->FileName(), path(folder + "/b.wav"));
+    QVERIFY(clickFile("a.wav", Qt::ControlModifier));
+    QSignalSpy notices(bar, &TMediaPlayer::OnNotify);
+    QTest::mouseClick(form.AutoBtn, Qt::LeftButton);
+    QCOMPARE(form.PlayList, QStringList({path(folder + "/a.wav"), path(folder + "/b.wav")}));
+    QCOMPARE(bar->Mode(), Mode::Play);
+    QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 2, kPatienceMs);
+    QCOMPARE(bar->device()->fileName(), path(folder + "/b.wav"));
+    QCOMPARE(bar->notifyValue(), NotifyResult::Successful);
+    QVERIFY(m_answerer->boxes.isEmpty());
+}
+
+// The index of the next entry does not wrap past 32,767 entries.
+void TestMainForm::aSelectionOfAnySizePlaysInTurn() {
+    TForm1& form = *m_form;
+    TMediaPlayer* bar = form.Player;
+    form.PlayList = QStringList(32769, path("seq/1.wav"));
+    form.PlayList.last() = path("seq/2.mid");
+    form.PlayIndex = 32767;
+    Main::AutoPlaying = true;
+    QCOMPARE(bar->notifyValue(), NotifyResult::Successful);
+    form.PlayerNotify(bar);
+    QCOMPARE(bar->device()->fileName(), path("seq/1.wav"));
+    QCOMPARE(form.PlayIndex, 32768);
+    QVERIFY(Main::AutoPlaying);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->device()->fileName(), path("seq/2.mid"), kPatienceMs);
+    QCOMPARE(form.PlayIndex, 32769);
+    QVERIFY(!Main::AutoPlaying);
+    bar->Stop();
+}
+
+void TestMainForm::stepAndBackShowTheirFrame_data() {
+    QTest::addColumn<int>("button");
+    QTest::newRow("Step") << int(btStep);
+    QTest::newRow("Back") << int(btBack);
+}
+
+// A frame that the device shows is seen: the idle display gives way to it, and comes back on
+// Stop or when another file is opened.
+void TestMainForm::stepAndBackShowTheirFrame() {
+    QFETCH(int, button);
+    TForm1& form = *m_form;
+    TMediaPlayer* bar = form.Player;
+    chooseFolder(path("kinds"));
+    QVERIFY(clickFile("clip.avi"));
+    bar->device()->seek(400);
+    press(TMPBtnType(button));
+    QCOMPARE(bar->Position(), button == btStep ? 440 : 360);
+    QVERIFY(idleDisplayHidden(form));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        bar->videoDisplay()->isVisible() && !bar->videoDisplay()->frame().isNull(), kPatienceMs);
+    QVERIFY(!form.Timer->isActive());
+    QVERIFY(clickFile("tone.wav"));
+    QVERIFY(idleDisplayShown(form));
+
+    // Played on from the frame and stopped: back as after any play.
+    QVERIFY(clickFile("clip.avi"));
+    press(TMPBtnType(button));
+    QVERIFY(idleDisplayHidden(form));
+    press(btPlay);
+    QVERIFY(waitPlaying(0));
+    QVERIFY(idleDisplayHidden(form));
+    press(btStop);
+    QVERIFY(idleDisplayShown(form));
+}
+
+// A sound file played after a video has ended leaves the marquee as it runs: its caption goes
+// on from where it is, instead of jumping back to the right edge.
+void TestMainForm::soundAfterAnEndedVideoLeavesTheMarqueeRunning() {
+    TForm1& form = *m_form;
+    TMediaPlayer* bar = form.Player;
+    chooseFolder(path("after"));
+    QVERIFY(clickFile("1.avi"));
+    press(btPlay);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.Timer->isActive(), kPatienceMs);
+    QVERIFY(idleDisplayShown(form));
+    const int edge = form.Marque->width();
+    QTRY_VERIFY_WITH_TIMEOUT(form.Marque->Motion().TextPos < edge - 30, kPatienceMs);
+    const int timer = form.Marque->TimerID();
+
+    QVERIFY(clickFile("2.wav"));
+    press(btPlay);
+    QCOMPARE(bar->Mode(), Mode::Play);
+    QVERIFY(idleDisplayShown(form));
+    QCOMPARE(form.Marque->TimerID(), timer);
+    QVERIFY(form.Marque->Motion().TextPos < edge - 20);
+    bar->Stop();
+}
+
+void TestMainForm::namesShowAsTheListShowsThem_data() {
+    QTest::addColumn<QString>("name"); // as the folder holds it
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("not UTF-8") << paths::fromNative("caf\xe9.wav")
+                               << QString::fromUtf8("caf\xef\xbf\xbd.wav");
+    QTest::newRow("beyond the BMP") << QString::fromUtf8("\xf0\x9f\x8e\xb5 song.wav")
+                                    << QString::fromUtf8("\xf0\x9f\x8e\xb5 song.wav");
+}
+
+// The file list and the name panel show a name alike: readable, each character whole.
+void TestMainForm::namesShowAsTheListShowsThem() {
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    TForm1& form = *m_form;
+    chooseFolder(path("names"));
+    QList<QListWidgetItem*> items = form.FileBox->findItems(shown, Qt::MatchExactly);
+    QCOMPARE(items.size(), 1);
+    QVERIFY(clickFile(name));
+    press(btPlay);
+    QCOMPARE(form.Player->Mode(), Mode::Play);
+    QCOMPARE(form.NamePanel->Caption(), upper(path("names/") + shown));
+    form.Player->Stop();
 }
 
 // ---- Volume ------------------------------------------------------------------------------------
