@@ -58,7 +58,7 @@ const QRect kVideoRect = QRect(2, 2, 286, 230).translated(kViewPanel.topLeft());
 
 // Media of the tests, in the folder "media" below the player's starting folder, as the file
 // list sorts them.
-enum MediaRow { ClipAvi, SongMid, ToneWav };
+enum MediaRow { ClipAvi, SongMid, ToneWav, VideoAvi };
 
 QPoint rowPoint(const QRect& list, int row) {
     return {list.left() + 40, list.top() + kListFrame + row * kItemHeight + kItemHeight / 2};
@@ -250,6 +250,22 @@ public:
     }
     bool gaugeBlank() const { return allWhite(grab(kGauge.adjusted(3, 3, -3, -3))); }
     QImage nameText() const { return grab(kNamePanel.adjusted(3, 3, -3, -3)); }
+    bool nameBlank() const {
+        return darkPixels(nameText()) == 0 && colouredPixels(nameText()) == 0;
+    }
+    // The test videos' colour bars fill the view panel inside its margin.
+    bool videoShown() const {
+        static const QList<QColor> bars = {
+            QColor(191, 191, 191), QColor(191, 191, 0), QColor(0, 191, 191), QColor(0, 191, 0),
+            QColor(191, 0, 191),   QColor(191, 0, 0),   QColor(0, 0, 191)};
+        const QImage view = grab(kVideoRect);
+        for (int i = 0; i < bars.size(); ++i) {
+            const int x = (2 * i + 1) * view.width() / 14;
+            if (!nearColour(QColor(view.pixel(x, 30)), bars[i], 48))
+                return false;
+        }
+        return true;
+    }
 
     // Presses Close and waits for the program to end; true for a clean exit with code 0.
     bool close() {
@@ -298,6 +314,7 @@ private slots:
 
     void browseOpenAndClose();
     void playVideoWaveAndSelection();
+    void selectionWithTheMouse();
     void secondCopyEndsAtOnce();
     void aboutAndHelp();
     void knobDrag();
@@ -318,6 +335,7 @@ void TelvoE2E::initTestCase() {
     QVERIFY(!testmedia::makeAvi(media + "/clip.avi", 3000).isEmpty());
     QVERIFY(!testmedia::makeMid(media + "/song.mid", testmedia::midiFile(2 * 480)).isEmpty());
     QVERIFY(!testmedia::makeWav(media + "/tone.wav", 1000).isEmpty());
+    QVERIFY(!testmedia::makeAvi(media + "/video.avi", 1500).isEmpty());
     // The folder list starts with the chain of folders from the root to the starting one.
     m_mediaRow = int(QDir(m_root.path()).canonicalPath().split('/', Qt::SkipEmptyParts).size()) + 1;
     QVERIFY2(m_mediaRow * kItemHeight + kItemHeight < kDirBox.height(),
@@ -383,19 +401,9 @@ void TelvoE2E::playVideoWaveAndSelection() {
     // A video: its colour bars fill the view panel inside the margin while it plays.
     QVERIFY(m_telvo->click(rowPoint(kFileBox, ClipAvi)));
     QVERIFY(waitFor([this] { return m_telvo->buttonEnabled(btStep); }));
+    QVERIFY(m_telvo->nameBlank());
     QVERIFY(m_telvo->click(buttonRect(btPlay).center()));
-    const QList<QColor> bars = {QColor(191, 191, 191), QColor(191, 191, 0), QColor(0, 191, 191),
-                                QColor(0, 191, 0),     QColor(191, 0, 191), QColor(191, 0, 0),
-                                QColor(0, 0, 191)};
-    const bool barsShown = waitFor([&] {
-        const QImage view = m_telvo->grab(kVideoRect);
-        for (int i = 0; i < bars.size(); ++i) {
-            const int x = (2 * i + 1) * view.width() / 14;
-            if (!nearColour(QColor(view.pixel(x, 30)), bars[i], 48))
-                return false;
-        }
-        return true;
-    });
+    const bool barsShown = waitFor([this] { return m_telvo->videoShown(); });
     m_telvo->save("video-playing");
     QVERIFY2(barsShown, "the video's picture did not show in the view panel");
     QVERIFY2(m_telvo->buttonEnabled(btStop) && !m_telvo->buttonEnabled(btPlay),
@@ -421,7 +429,7 @@ void TelvoE2E::playVideoWaveAndSelection() {
     m_telvo->save("wave-ended");
 
     // Three files selected with Ctrl and played in turn: the sequence ends on the last one
-    // (the wave's name again) with the display reset.
+    // (the wave's name again), then the display resets and names nothing.
     QVERIFY(m_telvo->click(rowPoint(kFileBox, ClipAvi)));
     QVERIFY(m_telvo->click(rowPoint(kFileBox, SongMid), 1, {"ctrl"}));
     QVERIFY(m_telvo->click(rowPoint(kFileBox, ToneWav), 1, {"ctrl"}));
@@ -433,11 +441,57 @@ void TelvoE2E::playVideoWaveAndSelection() {
     QVERIFY(m_telvo->click(kAutoBtn.center()));
     QVERIFY2(waitFor([&] { return m_telvo->nameText() != toneName; }),
              "the sequence did not start");
-    QVERIFY2(
-        waitFor([&] { return m_telvo->nameText() == toneName && m_telvo->gaugeBlank(); }, 40000),
-        "the sequence did not reach its last entry and end");
+    QVERIFY2(waitFor([&] { return m_telvo->nameText() == toneName; }, 40000),
+             "the sequence did not reach its last entry");
+    QVERIFY2(waitFor([&] { return m_telvo->nameBlank() && m_telvo->gaugeBlank(); }),
+             "the last entry did not end");
     m_telvo->save("auto-ended");
 
+    QVERIFY(m_telvo->close());
+}
+
+// A selection played in turn, driven with the mouse alone: Auto right after a stopped play,
+// the last entry's video seen while it plays, and Stop clicked in the middle of a sequence.
+void TelvoE2E::selectionWithTheMouse() {
+    QVERIFY(openMediaFolder());
+    QVERIFY(m_telvo->click(rowPoint(kFileBox, ToneWav)));
+    QVERIFY(waitFor([this] { return m_telvo->buttonEnabled(btPlay); }));
+    QVERIFY(m_telvo->click(buttonRect(btPlay).center()));
+    QVERIFY(waitFor([this] { return m_telvo->buttonEnabled(btStop); }));
+    QVERIFY(m_telvo->click(buttonRect(btStop).center()));
+    QVERIFY2(waitFor([this] { return m_telvo->gaugeBlank() && m_telvo->nameBlank(); }),
+             "Stop did not reset the display");
+
+    // Auto after the stop starts at once, and its entry can be stopped with the mouse.
+    QVERIFY(m_telvo->click(rowPoint(kFileBox, VideoAvi), 1, {"ctrl"}));
+    QVERIFY(waitFor(
+        [this] { return colouredPixels(m_telvo->grab(kAutoBtn.adjusted(3, 3, -3, -3))) > 20; }));
+    QVERIFY(m_telvo->click(kAutoBtn.center()));
+    QVERIFY2(waitFor([this] { return !m_telvo->nameBlank() && m_telvo->buttonEnabled(btStop); }),
+             "Auto after Stop did not start the first entry with Stop enabled");
+    m_telvo->save("auto-after-stop");
+
+    // The last entry is a video: it shows, with the idle display gone, until it ends.
+    QVERIFY2(waitFor([this] { return m_telvo->videoShown(); }),
+             "the last entry's video was not seen");
+    QVERIFY(!m_telvo->marqueeShown());
+    m_telvo->save("auto-last-video");
+    QVERIFY2(waitFor([this] { return m_telvo->marqueeShown() && m_telvo->gaugeBlank(); }),
+             "the idle display did not come back after the last video");
+
+    // Stop clicked during the first entry ends the sequence: the video never starts.
+    QVERIFY(m_telvo->click(kAutoBtn.center()));
+    QVERIFY(waitFor([this] { return m_telvo->buttonEnabled(btStop); }));
+    QVERIFY(m_telvo->click(buttonRect(btStop).center()));
+    bool videoSeen = false;
+    QVERIFY2(waitFor([&] {
+                 videoSeen = videoSeen || m_telvo->videoShown();
+                 return m_telvo->gaugeBlank() && m_telvo->nameBlank() &&
+                        m_telvo->buttonEnabled(btPlay);
+             }),
+             "Stop did not end the entry");
+    QVERIFY2(!videoSeen, "the sequence went on after Stop");
+    QVERIFY(m_telvo->marqueeShown());
     QVERIFY(m_telvo->close());
 }
 
