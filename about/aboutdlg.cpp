@@ -14,7 +14,7 @@ QString shortString(const QString& text) {
 
 } // namespace
 
-TAboutBoxDlg::TAboutBoxDlg(QObject* owner) : QObject(owner), facts_(&sys::systemFacts()) {}
+TAboutBoxDlg::TAboutBoxDlg(QObject* owner) : QObject(owner), m_facts(&sys::systemFacts()) {}
 
 bool TAboutBoxDlg::Execute() {
     QPointer<TAboutBox> box = new TAboutBox;
@@ -26,12 +26,12 @@ bool TAboutBoxDlg::Execute() {
     box->Comments->setText(shortString(Comments));
     box->setWindowTitle(shortString("About " + ProductName));
 
-    WinVersionWord = std::uint16_t(facts_->GetVersion());
-    DosVersionWord = std::uint16_t(facts_->GetVersion() >> 16);
+    WinVersionWord = std::uint16_t(m_facts->GetVersion());
+    DosVersionWord = std::uint16_t(m_facts->GetVersion() >> 16);
     box->WinVersion->setText(QString("%1.%2").arg(WinVersionWord & 0xFF).arg(WinVersionWord >> 8));
     box->DosVersion->setText(QString("%1.%2").arg(DosVersionWord >> 8).arg(DosVersionWord & 0xFF));
 
-    WinFlags = facts_->GetWinFlags();
+    WinFlags = m_facts->GetWinFlags();
     box->Coprocessor->setText(WinFlags & sys::WF_80x87 ? "Present" : "Not Present");
     if (WinFlags & sys::WF_CPU486)
         box->CPU->setText("486");
@@ -44,19 +44,19 @@ bool TAboutBoxDlg::Execute() {
 
     // Byte counts are 64-bit: today's memory and disks overflow 32 bits many times over.
     // 1000 bytes make a KB and 1000000 a MB here.
-    box->FreeMemory->setText(QString::number(facts_->GetFreeSpace(0) / 1000) + " KB");
+    box->FreeMemory->setText(QString::number(m_facts->GetFreeSpace(0) / 1000) + " KB");
     box->FreeResources->setText(
-        QString::number(facts_->GetFreeSystemResources(sys::GFSR_SYSTEMRESOURCES)) + "%");
+        QString::number(m_facts->GetFreeSystemResources(sys::GFSR_SYSTEMRESOURCES)) + "%");
     // An invalid drive gives -1, which shows as 0 MB.
-    box->FreeDisk->setText(QString::number(facts_->DiskFree(sys::kDriveC) / 1000000) + " MB");
+    box->FreeDisk->setText(QString::number(m_facts->DiskFree(sys::kDriveC) / 1000000) + " MB");
 
-    UserModule = facts_->LoadLibrary("USER");
+    UserModule = m_facts->LoadLibrary("USER");
     if (UserModule >= sys::kHinstanceError) {
-        if (facts_->LoadString(UserModule, sys::kRegisteredUser, NameBuffer, sizeof NameBuffer))
+        if (m_facts->LoadString(UserModule, sys::kRegisteredUser, NameBuffer, sizeof NameBuffer))
             box->UserName->setText(nameBufferText());
-        if (facts_->LoadString(UserModule, sys::kRegisteredCompany, NameBuffer, sizeof NameBuffer))
+        if (m_facts->LoadString(UserModule, sys::kRegisteredCompany, NameBuffer, sizeof NameBuffer))
             box->CompanyName->setText(nameBufferText());
-        facts_->FreeLibrary(UserModule);
+        m_facts->FreeLibrary(UserModule);
     }
 
     box->ProgramIcon->setPixmap(QApplication::windowIcon().pixmap(box->ProgramIcon->size()));

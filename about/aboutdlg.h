@@ -22,7 +22,7 @@ public:
     bool Execute();
 
     // Where Execute reads the system facts: this machine unless a stand-in is set.
-    void setSystemFacts(sys::SystemFacts* facts) { facts_ = facts; }
+    void setSystemFacts(sys::SystemFacts* facts) { m_facts = facts; }
 
     QString ProductName; // also forms the window caption
     QString Version;
@@ -32,7 +32,7 @@ public:
 private:
     QString nameBufferText() const;
 
-    sys::SystemFacts* facts_;
+    sys::SystemFacts* m_facts;
 
     // Working storage of Execute.
     std::uint16_t UserModule = 0;

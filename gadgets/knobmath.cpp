@@ -30,14 +30,14 @@ TColor ShadeColor(TColor Color, int Percent) {
     const int red = BlendChannel(Color & 0xFF, target, magnitude);
     const int green = BlendChannel((Color >> 8) & 0xFF, target, magnitude);
     const int blue = BlendChannel((Color >> 16) & 0xFF, target, magnitude);
-    return RGBColor(red, green, blue);
+    return rgbColor(red, green, blue);
 }
 
-TKnobGeometry KnobGeometry(int Width, int Height) {
+KnobGeometry knobGeometry(int Width, int Height) {
     const int w = Width - 3;
     const int h = Height - 3;
     const int m = std::min(w, h);
-    TKnobGeometry g;
+    KnobGeometry g;
     g.Left = (w - m) / 2;
     g.Top = (h - m) / 2;
     g.Right = g.Left + m;
@@ -48,13 +48,13 @@ TKnobGeometry KnobGeometry(int Width, int Height) {
     return g;
 }
 
-bool PointInKnob(const TKnobGeometry& Geometry, QPoint P) {
+bool pointInKnob(const KnobGeometry& Geometry, QPoint P) {
     const double dx = double(P.x()) - Geometry.CentreX;
     const double dy = double(P.y()) - Geometry.CentreY;
     return roundEven(std::sqrt(dx * dx + dy * dy)) <= Geometry.Radius;
 }
 
-int KnobAngle(int dx, int dy) {
+int knobAngle(int dx, int dy) {
     if (dx == 0)
         return dy < 0 ? 180 : 0;
     // 57.3 degrees per radian, as the knob has always turned.
@@ -64,12 +64,12 @@ int KnobAngle(int dx, int dy) {
     return dy < 0 ? 90 + a : 90 - a;
 }
 
-int PositionFromAngle(int Theta, int Min, int Max) {
+int positionFromAngle(int Theta, int Min, int Max) {
     const int v = Min + ((Theta - 35) * (Max - Min)) / 290;
     return std::clamp(v, Min, Max);
 }
 
-QPoint IndicatorCentre(const TKnobGeometry& Geometry, int Position, int Min, int Max) {
+QPoint indicatorCentre(const KnobGeometry& Geometry, int Position, int Min, int Max) {
     float a = float(double((Position - Min) * 290) / double(Max - Min) + 35.0);
     if (a > 270)
         a -= 270;
@@ -81,17 +81,17 @@ QPoint IndicatorCentre(const TKnobGeometry& Geometry, int Position, int Min, int
                   Geometry.CentreY + roundEven(std::sin(radians) * reach));
 }
 
-int IndicatorRadius(int Radius) {
+int indicatorRadius(int Radius) {
     return std::max(Radius / 6, 1);
 }
 
-QPoint GlintOffset(int Radius, int Glint) {
+QPoint glintOffset(int Radius, int Glint) {
     const double g = (45 - Glint) * kPi / 180.0;
     return QPoint(std::abs(roundEven(Radius * std::cos(g))),
                   std::abs(roundEven(Radius * std::sin(g))));
 }
 
-void StepGlint(std::int16_t& Glint, std::int16_t& GlintStep) {
+void stepGlint(std::int16_t& Glint, std::int16_t& GlintStep) {
     Glint += GlintStep;
     if (Glint > 9) {
         Glint = 6;
@@ -117,11 +117,11 @@ double radialAngle(double cx, double cy, QPoint P) {
 
 } // namespace
 
-void DrawEllipse(QPainter& Canvas, int Left, int Top, int Right, int Bottom) {
+void drawEllipse(QPainter& Canvas, int Left, int Top, int Right, int Bottom) {
     Canvas.drawEllipse(shapeBox(Canvas, Left, Top, Right, Bottom));
 }
 
-void DrawPie(QPainter& Canvas, int Left, int Top, int Right, int Bottom, QPoint From, QPoint To) {
+void drawPie(QPainter& Canvas, int Left, int Top, int Right, int Bottom, QPoint From, QPoint To) {
     const double cx = (Left + Right) / 2.0;
     const double cy = (Top + Bottom) / 2.0;
     const double start = radialAngle(cx, cy, From);
@@ -133,7 +133,7 @@ void DrawPie(QPainter& Canvas, int Left, int Top, int Right, int Bottom, QPoint 
                    roundEven(span * 16));
 }
 
-void PaintThroughImage(QPainter& Target, QSize Size, const std::function<void(QPainter&)>& Draw) {
+void paintThroughImage(QPainter& Target, QSize Size, const std::function<void(QPainter&)>& Draw) {
     QImage image(Size, QImage::Format_RGB32);
     if (!image.isNull()) {
         QPainter painter;

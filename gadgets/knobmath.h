@@ -25,7 +25,7 @@ TColor ShadeColor(TColor Color, int Percent);
 
 // The knob's circle in a control of Width x Height, keeping 3 pixels at the right and
 // bottom for the drop shadow.
-struct TKnobGeometry {
+struct KnobGeometry {
     int Left;
     int Top;
     int Right;
@@ -34,41 +34,41 @@ struct TKnobGeometry {
     int CentreY;
     int Radius;
 };
-TKnobGeometry KnobGeometry(int Width, int Height);
+KnobGeometry knobGeometry(int Width, int Height);
 
 // True when P is on the knob's face: its distance from the centre, rounded, is at most
 // the radius.
-bool PointInKnob(const TKnobGeometry& Geometry, QPoint P);
+bool pointInKnob(const KnobGeometry& Geometry, QPoint P);
 
 // The angle of the offset (dx, dy) from the centre in whole degrees, clockwise on the
 // screen from straight down (down 0, left 90, up 180, right 270).
-int KnobAngle(int dx, int dy);
+int knobAngle(int dx, int dy);
 
 // The value that knob angle Theta stands for: Min at 35 degrees, Max at 325, clamped to
 // Min below and Max above.
-int PositionFromAngle(int Theta, int Min, int Max);
+int positionFromAngle(int Theta, int Min, int Max);
 
 // Centre of the indicator dot for Position in Min..Max, and the dot's radius.
-QPoint IndicatorCentre(const TKnobGeometry& Geometry, int Position, int Min, int Max);
-int IndicatorRadius(int Radius);
+QPoint indicatorCentre(const KnobGeometry& Geometry, int Position, int Min, int Max);
+int indicatorRadius(int Radius);
 
 // Offsets from the centre to the radials that bound the shaded sectors at a glint count.
-QPoint GlintOffset(int Radius, int Glint);
+QPoint glintOffset(int Radius, int Glint);
 
 // Moves the glint counter one step: 0, 2, 4, 6, 8, 6, 4, 2, 0, ...
-void StepGlint(std::int16_t& Glint, std::int16_t& GlintStep);
+void stepGlint(std::int16_t& Glint, std::int16_t& GlintStep);
 
 // Drawing primitives with the conventions of the controls' pictures: a shape given by its
 // box (Left, Top)-(Right, Bottom) covers the pixels from Left to Right - 1 and from Top to
 // Bottom - 1; filled with the painter's brush, outlined with its pen (none, or 1 pixel).
-void DrawEllipse(QPainter& Canvas, int Left, int Top, int Right, int Bottom);
+void drawEllipse(QPainter& Canvas, int Left, int Top, int Right, int Bottom);
 // The wedge of the ellipse in the box between the radial from the box's centre through
 // From and the radial through To, swept counterclockwise on the screen.
-void DrawPie(QPainter& Canvas, int Left, int Top, int Right, int Bottom, QPoint From, QPoint To);
+void drawPie(QPainter& Canvas, int Left, int Top, int Right, int Bottom, QPoint From, QPoint To);
 
 // Draws a whole picture of Size into an off-screen image and copies it onto Target at
 // (0, 0) in one step, so the screen never shows a half-drawn frame. When the image cannot
 // be made, Draw paints straight onto Target instead.
-void PaintThroughImage(QPainter& Target, QSize Size, const std::function<void(QPainter&)>& Draw);
+void paintThroughImage(QPainter& Target, QSize Size, const std::function<void(QPainter&)>& Draw);
 
 } // namespace mmgadget

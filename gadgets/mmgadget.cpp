@@ -107,7 +107,7 @@ void TRangeControl::RangeMouseMove(QObject*, Qt::KeyboardModifiers, int X, int Y
 }
 
 void TRangeControl::Paint(QPainter& Canvas) {
-    PaintThroughImage(Canvas, size(), [this](QPainter& p) { DrawControl(p); });
+    paintThroughImage(Canvas, size(), [this](QPainter& p) { DrawControl(p); });
 }
 
 void TRangeControl::paintEvent(QPaintEvent*) {
@@ -159,59 +159,59 @@ void TRotaryKnob::SetIndicatorColor(TColor Value) {
     update();
 }
 
-TKnobGeometry TRotaryKnob::GetKnobGeometry() const {
-    return KnobGeometry(width(), height());
+KnobGeometry TRotaryKnob::GetKnobGeometry() const {
+    return knobGeometry(width(), height());
 }
 
 bool TRotaryKnob::PointInControl(QPoint P) {
-    return PointInKnob(GetKnobGeometry(), P);
+    return pointInKnob(GetKnobGeometry(), P);
 }
 
 void TRotaryKnob::SetPositionFromPoint(QPoint P) {
-    const TKnobGeometry g = GetKnobGeometry();
-    const int theta = KnobAngle(P.x() - g.CentreX, P.y() - g.CentreY);
-    SetPosition(static_cast<std::int16_t>(PositionFromAngle(theta, Min(), Max())));
+    const KnobGeometry g = GetKnobGeometry();
+    const int theta = knobAngle(P.x() - g.CentreX, P.y() - g.CentreY);
+    SetPosition(static_cast<std::int16_t>(positionFromAngle(theta, Min(), Max())));
 }
 
 void TRotaryKnob::DrawControl(QPainter& Canvas) {
     const QPalette& pal = palette();
-    const TKnobGeometry g = GetKnobGeometry();
+    const KnobGeometry g = GetKnobGeometry();
     const int L = g.Left, T = g.Top, R = g.Right, B = g.Bottom;
     const int CX = g.CentreX, CY = g.CentreY;
     const TColor shadowRGB = ColorToRGB(clBtnShadow, pal);
 
     Canvas.setPen(Qt::NoPen);
-    Canvas.fillRect(rect(), ToQColor(Color(), pal));
+    Canvas.fillRect(rect(), toQColor(Color(), pal));
 
-    Canvas.setBrush(ToQColor(ShadeColor(shadowRGB, -25), pal));
-    DrawEllipse(Canvas, L + 3, T + 3, R + 3, B + 3);
+    Canvas.setBrush(toQColor(ShadeColor(shadowRGB, -25), pal));
+    drawEllipse(Canvas, L + 3, T + 3, R + 3, B + 3);
 
-    Canvas.setBrush(ToQColor(clBtnFace, pal));
-    DrawEllipse(Canvas, L, T, R, B);
+    Canvas.setBrush(toQColor(clBtnFace, pal));
+    drawEllipse(Canvas, L, T, R, B);
 
-    const QPoint o = GlintOffset(g.Radius, FGlint);
-    Canvas.setBrush(ToQColor(clBtnShadow, pal));
-    DrawPie(Canvas, L, T, R, B, QPoint(CX + o.x(), CY - o.y()), QPoint(CX, T));
-    DrawPie(Canvas, L, T, R, B, QPoint(CX - o.x(), CY + o.y()), QPoint(CX, B));
+    const QPoint o = glintOffset(g.Radius, FGlint);
+    Canvas.setBrush(toQColor(clBtnShadow, pal));
+    drawPie(Canvas, L, T, R, B, QPoint(CX + o.x(), CY - o.y()), QPoint(CX, T));
+    drawPie(Canvas, L, T, R, B, QPoint(CX - o.x(), CY + o.y()), QPoint(CX, B));
 
-    Canvas.setBrush(ToQColor(clBtnHighlight, pal));
-    DrawPie(Canvas, L, T, R, B, QPoint(CX - o.x(), CY - o.y()), QPoint(L, CY));
-    DrawPie(Canvas, L, T, R, B, QPoint(CX + o.x(), CY + o.y()), QPoint(R, CY));
+    Canvas.setBrush(toQColor(clBtnHighlight, pal));
+    drawPie(Canvas, L, T, R, B, QPoint(CX - o.x(), CY - o.y()), QPoint(L, CY));
+    drawPie(Canvas, L, T, R, B, QPoint(CX + o.x(), CY + o.y()), QPoint(R, CY));
 
-    Canvas.setPen(ToQColor(ShadeColor(shadowRGB, -50), pal));
+    Canvas.setPen(toQColor(ShadeColor(shadowRGB, -50), pal));
     Canvas.setBrush(Qt::NoBrush);
-    DrawEllipse(Canvas, L, T, R, B);
+    drawEllipse(Canvas, L, T, R, B);
 
-    const QPoint dot = IndicatorCentre(g, Position(), Min(), Max());
-    const int d = IndicatorRadius(g.Radius);
-    const QColor indicator = ToQColor(FIndicatorColor, pal);
+    const QPoint dot = indicatorCentre(g, Position(), Min(), Max());
+    const int d = indicatorRadius(g.Radius);
+    const QColor indicator = toQColor(FIndicatorColor, pal);
     Canvas.setPen(indicator);
     Canvas.setBrush(indicator);
-    DrawEllipse(Canvas, dot.x() - d, dot.y() - d, dot.x() + d, dot.y() + d);
+    drawEllipse(Canvas, dot.x() - d, dot.y() - d, dot.x() + d, dot.y() + d);
 
     AdvanceGlint();
 }
 
 void TRotaryKnob::AdvanceGlint() {
-    StepGlint(FGlint, FGlintStep);
+    stepGlint(FGlint, FGlintStep);
 }

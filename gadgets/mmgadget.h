@@ -97,7 +97,7 @@ public:
     mmgadget::TColor IndicatorColor() const { return FIndicatorColor; }
     void SetIndicatorColor(mmgadget::TColor Value);
 
-    mmgadget::TKnobGeometry GetKnobGeometry() const;
+    mmgadget::KnobGeometry GetKnobGeometry() const;
 
 protected:
     void SetPositionFromPoint(QPoint P) override;

@@ -155,7 +155,7 @@ void TForm1::FormCreate(QObject*) {
     // first turn of the knob goes the way it points.
     VolSetting->setText("Vol = " + QString::number(VolKnob->Position()));
     for (const unsigned device : {aux::kWaveDevice, aux::kMidiDevice})
-        aux::auxSetVolume(device, KnobVolume(VolKnob->Position()));
+        aux::auxSetVolume(device, knobVolume(VolKnob->Position()));
 }
 
 void TForm1::FormDestroy(QObject*) {}
@@ -251,13 +251,13 @@ void TForm1::PlayerClick(QObject*, TMPBtnType Button, bool&) {
         Gauge->setMaxValue(Player->Length());
         Gauge->setShowText(true);
         EnableTimer();
-        PlayingVideo = IsVideoFile(Player->fileName());
-        PlayingMidi = IsMidiFile(Player->fileName());
+        PlayingVideo = isVideoFile(Player->fileName());
+        PlayingMidi = isMidiFile(Player->fileName());
         if (PlayingVideo)
             ShowIdleDisplay(false);
         else if (IdleDisplayHidden())
             ShowIdleDisplay(true); // no video takes the place of the one before
-        NamePanel->setCaption(PlayingText(Player->fileName()));
+        NamePanel->setCaption(playingText(Player->fileName()));
     } else if (Button == btStop) {
         AutoPlaying = false;
         ResetProgressDisplay();
@@ -297,7 +297,7 @@ void TForm1::TimerTimer(QObject*) {
 }
 
 QString TForm1::FormatMinSec(qint32 Milliseconds) const {
-    return Main::FormatMinSec(Milliseconds);
+    return Main::formatMinSec(Milliseconds);
 }
 
 void TForm1::AutoBtnClick(QObject*) {
@@ -332,20 +332,20 @@ void TForm1::StartNextEntry() {
     Gauge->setProgress(0);
     Gauge->setMaxValue(Player->Length());
     Gauge->setShowText(true);
-    PlayingVideo = IsVideoFile(Name);
+    PlayingVideo = isVideoFile(Name);
     // The knob addresses the device that is sounding, for every entry.
-    PlayingMidi = IsMidiFile(Name);
+    PlayingMidi = isMidiFile(Name);
     if (PlayingVideo) {
         ShowIdleDisplay(false);
         ShowVideoInViewPanel();
     } else if (IdleDisplayHidden()) {
         ShowIdleDisplay(true);
     }
-    NamePanel->setCaption(PlayingText(Name));
+    NamePanel->setCaption(playingText(Name));
     Player->setNotify(true);
     Player->Play();
     // The entry plays as if Play had been pressed: Pause and Stop work on it.
-    Player->applyAutoEnable(TMPEvent::pressed(btPlay));
+    Player->applyAutoEnable(MediaButtonEvent::pressed(btPlay));
     ++PlayIndex;
     if (PlayIndex > PlayList.size() - 1) {
         // The last entry plays on to its end with the sequence over; its name stays, and a
@@ -361,7 +361,7 @@ void TForm1::VolKnobChange(QObject*) {
 }
 
 void TForm1::ApplyVolume(int Position) {
-    aux::auxSetVolume(PlayingMidi ? aux::kMidiDevice : aux::kWaveDevice, KnobVolume(Position));
+    aux::auxSetVolume(PlayingMidi ? aux::kMidiDevice : aux::kWaveDevice, knobVolume(Position));
 }
 
 void TForm1::AboutBtnClick(QObject*) {

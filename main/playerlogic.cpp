@@ -4,7 +4,7 @@
 
 namespace Main {
 
-QString FormatMinSec(qint32 milliseconds) {
+QString formatMinSec(qint32 milliseconds) {
     const qint32 seconds = milliseconds / 1000;
     const qint32 minutes = seconds / 60;
     QString rest = QString::number(seconds % 60).left(2);
@@ -20,7 +20,7 @@ QString AddBackslash(const QString& path) {
     return path + QLatin1Char('/');
 }
 
-QString FileExtension(const QString& path) {
+QString fileExtension(const QString& path) {
     const qsizetype dot = path.lastIndexOf('.');
     if (dot < 0)
         return {};
@@ -30,15 +30,15 @@ QString FileExtension(const QString& path) {
     return extension;
 }
 
-bool IsVideoFile(const QString& path) {
-    return FileExtension(path).compare(".avi", Qt::CaseInsensitive) == 0;
+bool isVideoFile(const QString& path) {
+    return fileExtension(path).compare(".avi", Qt::CaseInsensitive) == 0;
 }
 
-bool IsMidiFile(const QString& path) {
-    return FileExtension(path).compare(".mid", Qt::CaseInsensitive) == 0;
+bool isMidiFile(const QString& path) {
+    return fileExtension(path).compare(".mid", Qt::CaseInsensitive) == 0;
 }
 
-QString PlayingText(const QString& path) {
+QString playingText(const QString& path) {
     QString name = controls::shownName(path);
     for (QChar& c : name) {
         if (c >= 'a' && c <= 'z')
@@ -47,7 +47,7 @@ QString PlayingText(const QString& path) {
     return "Playing " + name;
 }
 
-quint32 KnobVolume(int position) {
+quint32 knobVolume(int position) {
     const auto level = static_cast<quint16>(position * 6553);
     return level + level * 65536u;
 }

@@ -11,9 +11,9 @@
 
 namespace {
 
-const QBrush RedBrush(marque::ToQColor(marque::clRed));
-const QBrush YellowBrush(marque::ToQColor(marque::clYellow));
-const QBrush LimeBrush(marque::ToQColor(marque::clLime));
+const QBrush RedBrush(marque::toQColor(marque::clRed));
+const QBrush YellowBrush(marque::toQColor(marque::clYellow));
+const QBrush LimeBrush(marque::toQColor(marque::clLime));
 constexpr uint OpaqueBlack = 0xFF000000;
 
 quint32 ClockSeed() {
@@ -42,7 +42,7 @@ QRect OutlineRect(const marque::Box& box) {
 
 } // namespace
 
-KVMarque::KVMarque(QWidget* parent) : QWidget(parent), BallBrush(marque::ToQColor(FBallColor)) {
+KVMarque::KVMarque(QWidget* parent) : QWidget(parent), BallBrush(marque::toQColor(FBallColor)) {
     // Every frame covers the whole widget, so there is no background to erase first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(75, 25);
@@ -88,7 +88,7 @@ void KVMarque::SetBallColor(TColor value) {
     if (value == FBallColor)
         return;
     FBallColor = value;
-    BallBrush = QBrush(marque::ToQColor(value));
+    BallBrush = QBrush(marque::toQColor(value));
     update();
 }
 
@@ -185,7 +185,7 @@ void KVMarque::RenderCaption(int height) {
     CaptionStrip.fill(OpaqueBlack);
     QPainter painter(&CaptionStrip);
     painter.setFont(drawingFont);
-    painter.setPen(marque::ToQColor(FFontColor));
+    painter.setPen(marque::toQColor(FFontColor));
     painter.drawText(-CaptionInkLeft, metrics.ascent(), FCaption);
 }
 

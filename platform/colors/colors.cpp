@@ -26,14 +26,14 @@ TColor ColorToRGB(TColor Color, const QPalette& Palette) {
     }
     // The active group always: a disabled control looks like an enabled one.
     const QColor c = Palette.color(QPalette::Active, role);
-    return RGBColor(c.red(), c.green(), c.blue());
+    return rgbColor(c.red(), c.green(), c.blue());
 }
 
-QColor ToQColor(TColor Color, const QPalette& Palette) {
-    return ToQColor(ColorToRGB(Color, Palette));
+QColor toQColor(TColor Color, const QPalette& Palette) {
+    return toQColor(ColorToRGB(Color, Palette));
 }
 
-QColor ToQColor(TColor Color) {
+QColor toQColor(TColor Color) {
     return QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
 }
 

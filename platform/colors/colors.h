@@ -25,7 +25,7 @@ constexpr TColor clBtnFace = kSystemColorBase + 15;
 constexpr TColor clBtnShadow = kSystemColorBase + 16;
 constexpr TColor clBtnHighlight = kSystemColorBase + 20;
 
-constexpr TColor RGBColor(int Red, int Green, int Blue) {
+constexpr TColor rgbColor(int Red, int Green, int Blue) {
     return Red + Green * 256 + Blue * 65536;
 }
 
@@ -33,8 +33,8 @@ constexpr TColor RGBColor(int Red, int Green, int Blue) {
 // Palette (button face: Button, button shadow: Dark, button highlight: Light, window text:
 // WindowText; any other system colour: black).
 TColor ColorToRGB(TColor Color, const QPalette& Palette);
-QColor ToQColor(TColor Color, const QPalette& Palette);
+QColor toQColor(TColor Color, const QPalette& Palette);
 // For plain colours, which need no palette.
-QColor ToQColor(TColor Color);
+QColor toQColor(TColor Color);
 
 } // namespace colors

@@ -10,28 +10,28 @@
 
 #include <utility>
 
-TButtonSet::TButtonSet(std::initializer_list<TMPBtnType> buttons) {
+MediaButtonSet::MediaButtonSet(std::initializer_list<TMPBtnType> buttons) {
     for (TMPBtnType button : buttons)
         insert(button);
 }
 
-QString TButtonSet::toString() const {
-    static const char* const names[MPButtonCount] = {"btPlay", "btPause",  "btStop",
-                                                     "btNext", "btPrev",   "btStep",
-                                                     "btBack", "btRecord", "btEject"};
+QString MediaButtonSet::toString() const {
+    static const char* const names[kMediaButtonCount] = {"btPlay", "btPause",  "btStop",
+                                                         "btNext", "btPrev",   "btStep",
+                                                         "btBack", "btRecord", "btEject"};
     QStringList members;
-    for (int b = 0; b < MPButtonCount; ++b)
+    for (int b = 0; b < kMediaButtonCount; ++b)
         if (contains(TMPBtnType(b)))
             members << QString::fromLatin1(names[b]);
     return members.join(QLatin1Char(' '));
 }
 
-TButtonSet autoEnabledButtons(const TButtonSet& current, bool deviceOpen,
-                              const TMPCapabilities& caps, const TMPEvent& event) {
+MediaButtonSet autoEnabledButtons(const MediaButtonSet& current, bool deviceOpen,
+                                  const MediaCapabilities& caps, const MediaButtonEvent& event) {
     if (!deviceOpen)
         return {};
-    if (event.kind == TMPEvent::Opened) {
-        TButtonSet set{btNext, btPrev};
+    if (event.kind == MediaButtonEvent::Opened) {
+        MediaButtonSet set{btNext, btPrev};
         if (caps.canStep) {
             set.insert(btStep);
             set.insert(btBack);
@@ -45,14 +45,14 @@ TButtonSet autoEnabledButtons(const TButtonSet& current, bool deviceOpen,
         return set;
     }
 
-    TButtonSet set = current;
+    MediaButtonSet set = current;
     const auto allowPlayAndRecord = [&] {
         if (caps.canPlay)
             set.insert(btPlay);
         if (caps.canRecord)
             set.insert(btRecord);
     };
-    const TMPBtnType button = event.kind == TMPEvent::NoticeStopped ? btStop : event.button;
+    const TMPBtnType button = event.kind == MediaButtonEvent::NoticeStopped ? btStop : event.button;
     switch (button) {
     case btPlay:
     case btRecord:
@@ -79,15 +79,15 @@ TButtonSet autoEnabledButtons(const TButtonSet& current, bool deviceOpen,
 }
 
 QRect mpButtonRect(int button, const QSize& barSize) {
-    const int left = button * (barSize.width() - 1) / MPButtonCount;
-    const int right = (button + 1) * (barSize.width() - 1) / MPButtonCount;
+    const int left = button * (barSize.width() - 1) / kMediaButtonCount;
+    const int right = (button + 1) * (barSize.width() - 1) / kMediaButtonCount;
     return QRect(QPoint(left, 0), QPoint(right, barSize.height() - 1));
 }
 
 int mpButtonAt(const QPoint& point, const QSize& barSize) {
     if (point.y() < 0 || point.y() >= barSize.height())
         return -1;
-    for (int b = 0; b < MPButtonCount; ++b)
+    for (int b = 0; b < kMediaButtonCount; ++b)
         if (mpButtonRect(b, barSize).contains(point))
             return b;
     return -1;
@@ -370,28 +370,28 @@ void TMediaPlayer::setDisplayRect(const QRect& rect) {
     updateVideoDisplay();
 }
 
-void TMediaPlayer::setEnabledButtons(const TButtonSet& buttons) {
+void TMediaPlayer::setEnabledButtons(const MediaButtonSet& buttons) {
     if (buttons == m_enabled)
         return;
     m_enabled = buttons;
     update();
 }
 
-void TMediaPlayer::applyAutoEnable(const TMPEvent& event) {
+void TMediaPlayer::applyAutoEnable(const MediaButtonEvent& event) {
     if (m_autoEnable)
         setEnabledButtons(autoEnabledButtons(m_enabled, m_device.isOpen(), m_caps, event));
 }
 
 // The buttons as after an open, or none when no device is open.
 void TMediaPlayer::resetButtons() {
-    applyAutoEnable(TMPEvent::opened());
+    applyAutoEnable(MediaButtonEvent::opened());
 }
 
 void TMediaPlayer::press(TMPBtnType button) {
     bool doDefault = true;
     emit OnClick(this, button, doDefault);
     if (doDefault && runCommand(button))
-        applyAutoEnable(TMPEvent::pressed(button));
+        applyAutoEnable(MediaButtonEvent::pressed(button));
 }
 
 bool TMediaPlayer::runCommand(TMPBtnType button) {
@@ -430,7 +430,7 @@ bool TMediaPlayer::runCommand(TMPBtnType button) {
 void TMediaPlayer::deviceNotified(media::NotifyResult result) {
     m_notifyValue = result;
     if (m_device.isOpen() && m_device.mode() == media::Mode::Stop)
-        applyAutoEnable(TMPEvent::noticeStopped());
+        applyAutoEnable(MediaButtonEvent::noticeStopped());
     refreshPicture();
     emit OnNotify(this);
 }
@@ -473,7 +473,7 @@ void TMediaPlayer::paintEvent(QPaintEvent*) {
     {
         QPainter p(&image);
         const QColor face = palette().color(QPalette::Button);
-        for (int b = 0; b < MPButtonCount; ++b) {
+        for (int b = 0; b < kMediaButtonCount; ++b) {
             const TMPBtnType button = TMPBtnType(b);
             const bool down = b == m_downButton && m_downInside;
             drawButton(p, mpButtonRect(b, size()), face, button,
@@ -521,11 +521,11 @@ void TMediaPlayer::mouseReleaseEvent(QMouseEvent* event) {
 void TMediaPlayer::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Left:
-        m_focusButton = (m_focusButton + MPButtonCount - 1) % MPButtonCount;
+        m_focusButton = (m_focusButton + kMediaButtonCount - 1) % kMediaButtonCount;
         update();
         break;
     case Qt::Key_Right:
-        m_focusButton = (m_focusButton + 1) % MPButtonCount;
+        m_focusButton = (m_focusButton + 1) % kMediaButtonCount;
         update();
         break;
     case Qt::Key_Space:
@@ -550,8 +550,8 @@ void TMediaPlayer::focusOutEvent(QFocusEvent* event) {
 bool TMediaPlayer::event(QEvent* event) {
     if (event->type() != QEvent::ToolTip)
         return QWidget::event(event);
-    static const char* const tips[MPButtonCount] = {"Play", "Pause", "Stop",   "Next", "Previous",
-                                                    "Step", "Back",  "Record", "Eject"};
+    static const char* const tips[kMediaButtonCount] = {
+        "Play", "Pause", "Stop", "Next", "Previous", "Step", "Back", "Record", "Eject"};
     auto* help = static_cast<QHelpEvent*>(event);
     const int b = mpButtonAt(help->pos(), size());
     if (b < 0) {

@@ -13,20 +13,20 @@
 
 // The buttons of the media-player bar, left to right.
 enum TMPBtnType { btPlay, btPause, btStop, btNext, btPrev, btStep, btBack, btRecord, btEject };
-constexpr int MPButtonCount = 9;
+constexpr int kMediaButtonCount = 9;
 
 // A set of the bar's buttons, such as the enabled ones.
-class TButtonSet {
+class MediaButtonSet {
 public:
-    TButtonSet() = default;
-    TButtonSet(std::initializer_list<TMPBtnType> buttons);
+    MediaButtonSet() = default;
+    MediaButtonSet(std::initializer_list<TMPBtnType> buttons);
 
     bool contains(TMPBtnType button) const { return m_bits & bit(button); }
     bool isEmpty() const { return m_bits == 0; }
     void insert(TMPBtnType button) { m_bits |= bit(button); }
     void remove(TMPBtnType button) { m_bits &= ~bit(button); }
-    bool operator==(const TButtonSet& other) const { return m_bits == other.m_bits; }
-    bool operator!=(const TButtonSet& other) const { return m_bits != other.m_bits; }
+    bool operator==(const MediaButtonSet& other) const { return m_bits == other.m_bits; }
+    bool operator!=(const MediaButtonSet& other) const { return m_bits != other.m_bits; }
 
     // The members' names, such as "btPlay btStop", for messages.
     QString toString() const;
@@ -37,7 +37,7 @@ private:
 };
 
 // What an open device can do, as the automatic enabling needs it.
-struct TMPCapabilities {
+struct MediaCapabilities {
     bool canPlay = false;
     bool canRecord = false;
     bool canEject = false;
@@ -46,14 +46,14 @@ struct TMPCapabilities {
 
 // What the automatic enabling reacts to: a device opened, a button whose own action the
 // device accepted, or a completion notice that found the device stopped.
-struct TMPEvent {
+struct MediaButtonEvent {
     enum Kind { Opened, Pressed, NoticeStopped };
     Kind kind;
     TMPBtnType button = btPlay; // for Pressed
 
-    static TMPEvent opened() { return {Opened}; }
-    static TMPEvent pressed(TMPBtnType button) { return {Pressed, button}; }
-    static TMPEvent noticeStopped() { return {NoticeStopped}; }
+    static MediaButtonEvent opened() { return {Opened}; }
+    static MediaButtonEvent pressed(TMPBtnType button) { return {Pressed, button}; }
+    static MediaButtonEvent noticeStopped() { return {NoticeStopped}; }
 };
 
 // The enabled buttons after event, given those enabled before it. No open device: none.
@@ -61,8 +61,8 @@ struct TMPEvent {
 // can. Play or Record pressed: Pause and Stop on, Play and Record off. Pause: Play (and
 // Record) on. Stop, Next, Prev, Step, Back, Eject, or a notice finding the device stopped:
 // Play (and Record) on, Pause and Stop off. Other buttons keep their state.
-TButtonSet autoEnabledButtons(const TButtonSet& current, bool deviceOpen,
-                              const TMPCapabilities& caps, const TMPEvent& event);
+MediaButtonSet autoEnabledButtons(const MediaButtonSet& current, bool deviceOpen,
+                                  const MediaCapabilities& caps, const MediaButtonEvent& event);
 
 // Where button (0..8) sits on a bar of the given size: nine equal buttons whose borders
 // overlap by one pixel. mpButtonAt() answers -1 off the buttons.
@@ -163,11 +163,11 @@ public:
     bool shareable() const { return m_shareable; }
     void setShareable(bool on) { m_shareable = on; }
 
-    TButtonSet enabledButtons() const { return m_enabled; }
-    void setEnabledButtons(const TButtonSet& buttons);
+    MediaButtonSet enabledButtons() const { return m_enabled; }
+    void setEnabledButtons(const MediaButtonSet& buttons);
     // Sets the enabled buttons as the automatic enabling does after event (with AutoEnable
     // on), for a command that was run as an operation but should look like a press.
-    void applyAutoEnable(const TMPEvent& event);
+    void applyAutoEnable(const MediaButtonEvent& event);
 
     // 0 when the last command succeeded, else non-zero with the device's text.
     int error() const { return m_errorMessage.isEmpty() ? 0 : 1; }
@@ -210,8 +210,8 @@ private:
 
     media::MediaDevice m_device;
     QString m_fileName;
-    TMPCapabilities m_caps;
-    TButtonSet m_enabled;
+    MediaCapabilities m_caps;
+    MediaButtonSet m_enabled;
     std::optional<bool> m_notify;
     media::NotifyResult m_notifyValue = media::NotifyResult::Successful;
     QString m_errorMessage;

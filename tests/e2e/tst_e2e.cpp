@@ -385,9 +385,9 @@ void TelvoE2E::browseOpenAndClose() {
     m_telvo->save("browse-file-opened");
     // A video: Play, the seek buttons and the frame steps; not Pause and Stop before a play.
     for (TMPBtnType on : {btPlay, btNext, btPrev, btStep, btBack})
-        QVERIFY2(m_telvo->buttonEnabled(on), qPrintable(TButtonSet{on}.toString()));
+        QVERIFY2(m_telvo->buttonEnabled(on), qPrintable(MediaButtonSet{on}.toString()));
     for (TMPBtnType off : {btPause, btStop, btRecord, btEject})
-        QVERIFY2(!m_telvo->buttonEnabled(off), qPrintable(TButtonSet{off}.toString()));
+        QVERIFY2(!m_telvo->buttonEnabled(off), qPrintable(MediaButtonSet{off}.toString()));
     // One file selected: Auto stays disabled.
     QCOMPARE(colouredPixels(m_telvo->grab(kAutoBtn.adjusted(3, 3, -3, -3))), 0);
 
@@ -544,7 +544,7 @@ void TelvoE2E::knobDrag() {
     const QImage level = m_telvo->steadyGrab(kVolSetting);
     const QImage knob = m_telvo->grab(kVolKnob);
     QVERIFY2(darkPixels(level) > 20, "no level label");
-    const mmgadget::TKnobGeometry g = mmgadget::KnobGeometry(kVolKnob.width(), kVolKnob.height());
+    const mmgadget::KnobGeometry g = mmgadget::knobGeometry(kVolKnob.width(), kVolKnob.height());
     const QPoint centre = kVolKnob.topLeft() + QPoint(g.CentreX, g.CentreY);
     // To the left of the centre: a low position.
     QVERIFY(m_telvo->drag(centre, centre + QPoint(-g.Radius, 0)));

@@ -29,11 +29,11 @@ private slots:
         QFETCH(QPoint, centre);
         QFETCH(int, radius);
         QFETCH(int, dotRadius);
-        const TKnobGeometry g = KnobGeometry(size.width(), size.height());
+        const KnobGeometry g = knobGeometry(size.width(), size.height());
         QCOMPARE(QRect(g.Left, g.Top, g.Right - g.Left, g.Bottom - g.Top), box);
         QCOMPARE(QPoint(g.CentreX, g.CentreY), centre);
         QCOMPARE(g.Radius, radius);
-        QCOMPARE(IndicatorRadius(g.Radius), dotRadius);
+        QCOMPARE(indicatorRadius(g.Radius), dotRadius);
     }
 
     void indicatorCentre_data() {
@@ -47,7 +47,7 @@ private slots:
     void indicatorCentre() {
         QFETCH(int, position);
         QFETCH(QPoint, centre);
-        QCOMPARE(IndicatorCentre(KnobGeometry(30, 28), position, 1, 10), centre);
+        QCOMPARE(mmgadget::indicatorCentre(knobGeometry(30, 28), position, 1, 10), centre);
     }
 
     void knobAngle_data() {
@@ -69,7 +69,7 @@ private slots:
     void knobAngle() {
         QFETCH(QPoint, offset);
         QFETCH(int, theta);
-        QCOMPARE(KnobAngle(offset.x(), offset.y()), theta);
+        QCOMPARE(mmgadget::knobAngle(offset.x(), offset.y()), theta);
     }
 
     void positionFromAngle_data() {
@@ -90,7 +90,7 @@ private slots:
         QFETCH(int, min);
         QFETCH(int, max);
         QFETCH(int, position);
-        QCOMPARE(PositionFromAngle(theta, min, max), position);
+        QCOMPARE(mmgadget::positionFromAngle(theta, min, max), position);
     }
 
     void shadeColor_data() {
@@ -116,12 +116,12 @@ private slots:
         std::int16_t step = 2;
         QList<int> seen;
         for (int i = 0; i < 10; ++i) {
-            StepGlint(glint, step);
+            stepGlint(glint, step);
             seen << glint;
         }
         QCOMPARE(seen, QList<int>({2, 4, 6, 8, 6, 4, 2, 0, 2, 4}));
-        QCOMPARE(GlintOffset(12, 0), QPoint(8, 8));
-        QCOMPARE(GlintOffset(12, 8), QPoint(10, 7));
+        QCOMPARE(glintOffset(12, 0), QPoint(8, 8));
+        QCOMPARE(glintOffset(12, 8), QPoint(10, 7));
     }
 
     void paintThroughImage_data() {
@@ -137,7 +137,7 @@ private slots:
         screen.fill(Qt::white);
         QPainter target(&screen);
         int draws = 0;
-        PaintThroughImage(target, size, [&](QPainter& canvas) {
+        mmgadget::paintThroughImage(target, size, [&](QPainter& canvas) {
             ++draws;
             QCOMPARE(canvas.device() != &screen, offscreen);
             canvas.fillRect(0, 0, 4, 4, Qt::blue);

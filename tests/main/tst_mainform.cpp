@@ -403,8 +403,8 @@ void TestMainForm::windowAtStart() {
     QVERIFY(idleDisplayShown(form));
     QVERIFY(form.Marque->TimerID() != 0);
     // Both outputs start at the knob's level (they were at full before the window came).
-    QCOMPARE(aux::auxGetVolume(aux::kWaveDevice), Main::KnobVolume(7));
-    QCOMPARE(aux::auxGetVolume(aux::kMidiDevice), Main::KnobVolume(7));
+    QCOMPARE(aux::auxGetVolume(aux::kWaveDevice), Main::knobVolume(7));
+    QCOMPARE(aux::auxGetVolume(aux::kMidiDevice), Main::knobVolume(7));
     QVERIFY(Main::MirelBitmap && !Main::MirelBitmap->isNull());
     QCOMPARE(form.MirelImage->pixmap().size(), QSize(100, 126));
     QCOMPARE(form.AboutDlg->parent(), &form);
@@ -567,7 +567,7 @@ void TestMainForm::videoShowsInTheViewPanelUntilItEnds() {
     QVERIFY(form.Gauge->ShowText());
     QCOMPARE(form.NamePanel->Caption(), upper(path("kinds/clip.avi")));
     QCOMPARE(form.Player->enabledButtons(),
-             TButtonSet({btPause, btStop, btNext, btPrev, btStep, btBack}));
+             MediaButtonSet({btPause, btStop, btNext, btPrev, btStep, btBack}));
 
     // The colour bars fill the panel inside its 2-pixel margin: white at the left of the top
     // row, blue at its right; the margin keeps the panel's own pixels.
@@ -785,8 +785,8 @@ void TestMainForm::timerTickAgainstEachDeviceState() {
     case DeviceState::Playing: {
         QVERIFY(form.Timer->isActive());
         QVERIFY(form.Gauge->Progress() >= before && form.Gauge->Progress() <= after);
-        const QStringList texts{Main::FormatMinSec(qint32(length - before)) + " to go",
-                                Main::FormatMinSec(qint32(length - after)) + " to go"};
+        const QStringList texts{Main::formatMinSec(qint32(length - before)) + " to go",
+                                Main::formatMinSec(qint32(length - after)) + " to go"};
         QVERIFY2(texts.contains(form.TimeLabel->text()), qPrintable(form.TimeLabel->text()));
         QVERIFY(form.Gauge->ShowText());
         QVERIFY(idleDisplayHidden(form));
@@ -833,7 +833,7 @@ void TestMainForm::autoPlaysTheSelectionInListOrder() {
     QCOMPARE(form.NamePanel->Caption(), upper(path("seq/1.wav")));
     QCOMPARE(form.Gauge->MaxValue(), bar->Length());
     // The entry can be paused and stopped with the mouse, as after a press of Play.
-    QCOMPARE(bar->enabledButtons(), TButtonSet({btPause, btStop, btNext, btPrev}));
+    QCOMPARE(bar->enabledButtons(), MediaButtonSet({btPause, btStop, btNext, btPrev}));
 
     QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 3, kPatienceMs);
     QCOMPARE(seen[0].result, NotifyResult::Successful);
@@ -1227,7 +1227,7 @@ void TestMainForm::volKnobChangesTheHeardLevel() {
     form.VolKnob->SetPosition(2); // a gain (2 / 7) cubed of the start's, about -33 dB
     QCOMPARE(form.VolSetting->text(), QString("Vol = 2"));
     QCOMPARE(aux::auxGetVolume(device), 13106u | 13106u << 16);
-    QCOMPARE(aux::auxGetVolume(1 - device), Main::KnobVolume(7));
+    QCOMPARE(aux::auxGetVolume(1 - device), Main::knobVolume(7));
     const double low = loudest(3, 6);
     QVERIFY2(low < start - 25, qPrintable(QString("%1 dB, then %2 dB").arg(start).arg(low)));
     QVERIFY2(low > -100, qPrintable(QString::number(low))); // quieter, not silenced

@@ -23,7 +23,7 @@ private slots:
     void formatMinSec() {
         QFETCH(int, ms);
         QFETCH(QString, text);
-        QCOMPARE(Main::FormatMinSec(ms), text);
+        QCOMPARE(Main::formatMinSec(ms), text);
     }
 
     void addBackslash_data() {
@@ -77,19 +77,19 @@ private slots:
         QFETCH(QString, extension);
         QFETCH(bool, video);
         QFETCH(bool, midi);
-        QCOMPARE(Main::FileExtension(path), extension);
-        QCOMPARE(Main::IsVideoFile(path), video);
-        QCOMPARE(Main::IsMidiFile(path), midi);
+        QCOMPARE(Main::fileExtension(path), extension);
+        QCOMPARE(Main::isVideoFile(path), video);
+        QCOMPARE(Main::isMidiFile(path), midi);
     }
 
     void playingText() {
-        QCOMPARE(Main::PlayingText("/media/clip.avi"), QString("Playing /MEDIA/CLIP.AVI"));
+        QCOMPARE(Main::playingText("/media/clip.avi"), QString("Playing /MEDIA/CLIP.AVI"));
         // Only a to z change; other letters stay as they are.
-        QCOMPARE(Main::PlayingText(QString::fromUtf8("/m/\xc3\xa9t\xc3\xa9.wav")),
+        QCOMPARE(Main::playingText(QString::fromUtf8("/m/\xc3\xa9t\xc3\xa9.wav")),
                  QString::fromUtf8("Playing /M/\xc3\xa9T\xc3\xa9.WAV"));
         // The path is never cut.
         const QString longPath = "/" + QString(300, 'a') + ".mid";
-        QCOMPARE(Main::PlayingText(longPath).size(), 8 + longPath.size());
+        QCOMPARE(Main::playingText(longPath).size(), 8 + longPath.size());
     }
 
     // Names are shown as the lists show them, in the lists and in the name panel: bytes that
@@ -115,7 +115,7 @@ private slots:
         QFETCH(QString, panel);
         const QString name = paths::fromNative(native);
         QCOMPARE(controls::shownName(name), shown);
-        QCOMPARE(Main::PlayingText("/m/" + name), panel);
+        QCOMPARE(Main::playingText("/m/" + name), panel);
     }
 
     void knobVolume_data() {
@@ -128,7 +128,7 @@ private slots:
     void knobVolume() {
         QFETCH(int, position);
         QFETCH(quint32, volume);
-        QCOMPARE(Main::KnobVolume(position), volume);
+        QCOMPARE(Main::knobVolume(position), volume);
     }
 };
 

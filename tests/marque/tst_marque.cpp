@@ -31,7 +31,7 @@ protected:
 const Ball OffFrame{-1000, -1000, 1, 1};
 
 QRgb Rgb(marque::TColor color) {
-    return marque::ToQColor(color).rgb();
+    return marque::toQColor(color).rgb();
 }
 constexpr QRgb Black = 0xFF000000;
 constexpr QRgb Magenta = 0xFFFF00FF;

@@ -10,12 +10,12 @@
 
 #include <vector>
 
-Q_DECLARE_METATYPE(TButtonSet)
-Q_DECLARE_METATYPE(TMPCapabilities)
-Q_DECLARE_METATYPE(TMPEvent)
+Q_DECLARE_METATYPE(MediaButtonSet)
+Q_DECLARE_METATYPE(MediaCapabilities)
+Q_DECLARE_METATYPE(MediaButtonEvent)
 
 namespace QTest {
-template <> char* toString(const TButtonSet& set) {
+template <> char* toString(const MediaButtonSet& set) {
     return qstrdup(qPrintable(QLatin1Char('{') + set.toString() + QLatin1Char('}')));
 }
 } // namespace QTest
@@ -114,71 +114,76 @@ void TestMediaPlayer::initTestCase() {
 }
 
 void TestMediaPlayer::autoEnabling_data() {
-    QTest::addColumn<TButtonSet>("before");
+    QTest::addColumn<MediaButtonSet>("before");
     QTest::addColumn<bool>("open");
-    QTest::addColumn<TMPCapabilities>("caps");
-    QTest::addColumn<TMPEvent>("event");
-    QTest::addColumn<TButtonSet>("after");
+    QTest::addColumn<MediaCapabilities>("caps");
+    QTest::addColumn<MediaButtonEvent>("event");
+    QTest::addColumn<MediaButtonSet>("after");
 
-    const TMPCapabilities video{true, false, false, true};
-    const TMPCapabilities audio{true, false, false, false};
-    const TMPCapabilities recorder{true, true, true, false};
-    const TButtonSet videoOpened{btPlay, btNext, btPrev, btStep, btBack};
-    const TButtonSet videoPlaying{btPause, btStop, btNext, btPrev, btStep, btBack};
-    const TButtonSet videoPaused{btPlay, btPause, btStop, btNext, btPrev, btStep, btBack};
+    const MediaCapabilities video{true, false, false, true};
+    const MediaCapabilities audio{true, false, false, false};
+    const MediaCapabilities recorder{true, true, true, false};
+    const MediaButtonSet videoOpened{btPlay, btNext, btPrev, btStep, btBack};
+    const MediaButtonSet videoPlaying{btPause, btStop, btNext, btPrev, btStep, btBack};
+    const MediaButtonSet videoPaused{btPlay, btPause, btStop, btNext, btPrev, btStep, btBack};
 
-    QTest::newRow("no device") << videoPlaying << false << video << TMPEvent::opened()
-                               << TButtonSet{};
+    QTest::newRow("no device") << videoPlaying << false << video << MediaButtonEvent::opened()
+                               << MediaButtonSet{};
     QTest::newRow("no device, notice")
-        << videoOpened << false << video << TMPEvent::noticeStopped() << TButtonSet{};
-    QTest::newRow("video opened") << TButtonSet{} << true << video << TMPEvent::opened()
+        << videoOpened << false << video << MediaButtonEvent::noticeStopped() << MediaButtonSet{};
+    QTest::newRow("video opened") << MediaButtonSet{} << true << video << MediaButtonEvent::opened()
                                   << videoOpened;
-    QTest::newRow("audio opened") << videoPlaying << true << audio << TMPEvent::opened()
-                                  << TButtonSet{btPlay, btNext, btPrev};
-    QTest::newRow("recorder opened") << TButtonSet{} << true << recorder << TMPEvent::opened()
-                                     << TButtonSet{btPlay, btNext, btPrev, btRecord, btEject};
-    QTest::newRow("play") << videoOpened << true << video << TMPEvent::pressed(btPlay)
+    QTest::newRow("audio opened") << videoPlaying << true << audio << MediaButtonEvent::opened()
+                                  << MediaButtonSet{btPlay, btNext, btPrev};
+    QTest::newRow("recorder opened")
+        << MediaButtonSet{} << true << recorder << MediaButtonEvent::opened()
+        << MediaButtonSet{btPlay, btNext, btPrev, btRecord, btEject};
+    QTest::newRow("play") << videoOpened << true << video << MediaButtonEvent::pressed(btPlay)
                           << videoPlaying;
-    QTest::newRow("play, recorder")
-        << TButtonSet{btPlay, btNext, btPrev, btRecord, btEject} << true << recorder
-        << TMPEvent::pressed(btPlay) << TButtonSet{btPause, btStop, btNext, btPrev, btEject};
-    QTest::newRow("record") << TButtonSet{btPlay, btRecord} << true << recorder
-                            << TMPEvent::pressed(btRecord) << TButtonSet{btPause, btStop};
+    QTest::newRow("play, recorder") << MediaButtonSet{btPlay, btNext, btPrev, btRecord, btEject}
+                                    << true << recorder << MediaButtonEvent::pressed(btPlay)
+                                    << MediaButtonSet{btPause, btStop, btNext, btPrev, btEject};
+    QTest::newRow("record") << MediaButtonSet{btPlay, btRecord} << true << recorder
+                            << MediaButtonEvent::pressed(btRecord)
+                            << MediaButtonSet{btPause, btStop};
     QTest::newRow("pause while playing")
-        << videoPlaying << true << video << TMPEvent::pressed(btPause) << videoPaused;
+        << videoPlaying << true << video << MediaButtonEvent::pressed(btPause) << videoPaused;
     QTest::newRow("pause, recorder")
-        << TButtonSet{btPause, btStop} << true << recorder << TMPEvent::pressed(btPause)
-        << TButtonSet{btPlay, btPause, btStop, btRecord};
+        << MediaButtonSet{btPause, btStop} << true << recorder << MediaButtonEvent::pressed(btPause)
+        << MediaButtonSet{btPlay, btPause, btStop, btRecord};
     // Pause pressed with the space key while shown disabled leaves Pause and Stop as they are.
     QTest::newRow("pause while stopped")
-        << videoOpened << true << video << TMPEvent::pressed(btPause) << videoOpened;
-    QTest::newRow("stop") << videoPaused << true << video << TMPEvent::pressed(btStop)
+        << videoOpened << true << video << MediaButtonEvent::pressed(btPause) << videoOpened;
+    QTest::newRow("stop") << videoPaused << true << video << MediaButtonEvent::pressed(btStop)
                           << videoOpened;
-    QTest::newRow("stop, recorder") << TButtonSet{btPause, btStop} << true << recorder
-                                    << TMPEvent::pressed(btStop) << TButtonSet{btPlay, btRecord};
-    QTest::newRow("next") << videoPlaying << true << video << TMPEvent::pressed(btNext)
+    QTest::newRow("stop, recorder")
+        << MediaButtonSet{btPause, btStop} << true << recorder << MediaButtonEvent::pressed(btStop)
+        << MediaButtonSet{btPlay, btRecord};
+    QTest::newRow("next") << videoPlaying << true << video << MediaButtonEvent::pressed(btNext)
                           << videoOpened;
-    QTest::newRow("prev") << videoPlaying << true << video << TMPEvent::pressed(btPrev)
+    QTest::newRow("prev") << videoPlaying << true << video << MediaButtonEvent::pressed(btPrev)
                           << videoOpened;
-    QTest::newRow("step") << videoPlaying << true << video << TMPEvent::pressed(btStep)
+    QTest::newRow("step") << videoPlaying << true << video << MediaButtonEvent::pressed(btStep)
                           << videoOpened;
-    QTest::newRow("back") << videoPlaying << true << video << TMPEvent::pressed(btBack)
+    QTest::newRow("back") << videoPlaying << true << video << MediaButtonEvent::pressed(btBack)
                           << videoOpened;
-    QTest::newRow("eject") << TButtonSet{btPause, btStop, btEject} << true << recorder
-                           << TMPEvent::pressed(btEject) << TButtonSet{btPlay, btRecord, btEject};
+    QTest::newRow("eject") << MediaButtonSet{btPause, btStop, btEject} << true << recorder
+                           << MediaButtonEvent::pressed(btEject)
+                           << MediaButtonSet{btPlay, btRecord, btEject};
     QTest::newRow("notice, stopped")
-        << videoPlaying << true << video << TMPEvent::noticeStopped() << videoOpened;
+        << videoPlaying << true << video << MediaButtonEvent::noticeStopped() << videoOpened;
     // A device that cannot play gets no Play button back.
-    QTest::newRow("stop, cannot play") << TButtonSet{btPause, btStop} << true << TMPCapabilities{}
-                                       << TMPEvent::pressed(btStop) << TButtonSet{};
+    QTest::newRow("stop, cannot play")
+        << MediaButtonSet{btPause, btStop} << true << MediaCapabilities{}
+        << MediaButtonEvent::pressed(btStop) << MediaButtonSet{};
 }
 
 void TestMediaPlayer::autoEnabling() {
-    QFETCH(TButtonSet, before);
+    QFETCH(MediaButtonSet, before);
     QFETCH(bool, open);
-    QFETCH(TMPCapabilities, caps);
-    QFETCH(TMPEvent, event);
-    QFETCH(TButtonSet, after);
+    QFETCH(MediaCapabilities, caps);
+    QFETCH(MediaButtonEvent, event);
+    QFETCH(MediaButtonSet, after);
     QCOMPARE(autoEnabledButtons(before, open, caps, event), after);
 }
 
@@ -186,7 +191,7 @@ void TestMediaPlayer::buttonsTileTheBar() {
     const QSize bar(289, 30);
     QCOMPARE(mpButtonRect(btPlay, bar).left(), 0);
     QCOMPARE(mpButtonRect(btEject, bar).right(), 288);
-    for (int b = 0; b < MPButtonCount; ++b) {
+    for (int b = 0; b < kMediaButtonCount; ++b) {
         const QRect r = mpButtonRect(b, bar);
         QVERIFY2(r.width() >= 32 && r.width() <= 33, qPrintable(QString::number(r.width())));
         QCOMPARE(r.height(), 30);
@@ -204,12 +209,12 @@ void TestMediaPlayer::enabledButtonsInColourDisabledInGrey() {
     bar.resize(289, 30);
     QVERIFY(bar.enabledButtons().isEmpty()); // no device open
     QImage image = bar.grab().toImage();
-    for (int b = 0; b < MPButtonCount; ++b)
+    for (int b = 0; b < kMediaButtonCount; ++b)
         QVERIFY2(!hasColour(image, mpButtonRect(b, bar.size())), qPrintable(QString::number(b)));
 
     bar.setEnabledButtons({btPlay, btStop, btEject});
     image = bar.grab().toImage();
-    for (int b = 0; b < MPButtonCount; ++b) {
+    for (int b = 0; b < kMediaButtonCount; ++b) {
         const bool enabled = b == btPlay || b == btStop || b == btEject;
         QVERIFY2(hasColour(image, mpButtonRect(b, bar.size())) == enabled,
                  qPrintable(QString::number(b)));
@@ -296,16 +301,17 @@ void TestMediaPlayer::enablingFollowsARealDevice() {
     QSignalSpy notices(&bar, &TMediaPlayer::OnNotify);
     bar.setFileName(m_avi);
     bar.Open();
-    const TButtonSet opened{btPlay, btNext, btPrev, btStep, btBack};
+    const MediaButtonSet opened{btPlay, btNext, btPrev, btStep, btBack};
     QCOMPARE(bar.enabledButtons(), opened);
 
     QTest::mouseClick(&bar, Qt::LeftButton, {}, centreOf(btPlay, bar));
     QCOMPARE(bar.Mode(), media::Mode::Play);
-    QCOMPARE(bar.enabledButtons(), (TButtonSet{btPause, btStop, btNext, btPrev, btStep, btBack}));
+    QCOMPARE(bar.enabledButtons(),
+             (MediaButtonSet{btPause, btStop, btNext, btPrev, btStep, btBack}));
 
     QTest::mouseClick(&bar, Qt::LeftButton, {}, centreOf(btPause, bar));
     QCOMPARE(bar.Mode(), media::Mode::Pause);
-    const TButtonSet paused{btPlay, btPause, btStop, btNext, btPrev, btStep, btBack};
+    const MediaButtonSet paused{btPlay, btPause, btStop, btNext, btPrev, btStep, btBack};
     QCOMPARE(bar.enabledButtons(), paused);
     QTest::mouseClick(&bar, Qt::LeftButton, {}, centreOf(btPause, bar)); // resumes
     QCOMPARE(bar.Mode(), media::Mode::Play);
@@ -365,7 +371,7 @@ void TestMediaPlayer::notifyValueAfterEndOrStop() {
     bar.Open();
     bar.Play();
     QCOMPARE(bar.Mode(), media::Mode::Play);
-    QCOMPARE(bar.enabledButtons(), (TButtonSet{btPlay, btNext, btPrev}));
+    QCOMPARE(bar.enabledButtons(), (MediaButtonSet{btPlay, btNext, btPrev}));
     QCOMPARE(bar.notifyValue(), media::NotifyResult::Successful); // nothing has ended yet
     if (stop) {
         QTest::keyClick(&bar, Qt::Key_Right);
@@ -485,7 +491,7 @@ void TestMediaPlayer::autoOpenOpensWhenFirstShown() {
     QVERIFY(!bar.device()->isOpen());
     bar.show();
     QVERIFY(bar.device()->isOpen());
-    QCOMPARE(bar.enabledButtons(), (TButtonSet{btPlay, btNext, btPrev}));
+    QCOMPARE(bar.enabledButtons(), (MediaButtonSet{btPlay, btNext, btPrev}));
 }
 
 void TestMediaPlayer::deviceClosesWithTheBar() {
