@@ -1,22 +1,69 @@
 #include "application.h"
+#include "commandline.h"
+#include "errorguard.h"
 #include "mainform.h"
+#include "midisource.h"
 #include "singleinstance.h"
+#include "soundfont.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QTimer>
+
+#include <cstdio>
 
 int main(int argc, char** argv) {
-    TApplication app(argc, argv);
+    // --help and --version answer before anything needs a display.
+    const CommandLine early =
+        parseCommandLine(commandLineArguments(argc, argv), QDir::currentPath());
+    if (early.action == CommandLine::Help || early.action == CommandLine::Version) {
+        const QString text = early.action == CommandLine::Help ? usageText() : versionText();
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
 
-    // One copy per desktop: a second one brings the first forward and ends.
+    TApplication app(argc, argv);
+    // Qt has taken its own options (-platform, -display, ...) out of argv by now.
+    const CommandLine command =
+        parseCommandLine(commandLineArguments(argc, argv), QDir::currentPath());
+    if (command.action == CommandLine::Invalid) {
+        std::fprintf(stderr, "telvo: %s\nTry 'telvo --help'.\n",
+                     command.error.toLocal8Bit().constData());
+        return 2;
+    }
+
+    // One copy per desktop: a second one hands its files to the first, brings it forward
+    // and ends.
     SingleInstance instance;
-    if (!instance.tryBecomePrimary())
+    if (!instance.tryBecomePrimary(command.paths))
         return 0;
 
+    // The place (folder, knob level) kept between runs, under the XDG config folder.
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "dunmere", "telvo");
+    // TELVO_SOUNDFONT, read by the media device itself, comes before the settings' choice.
+    const QString soundFont = settings.value("midi/soundfont").toString();
+    if (qEnvironmentVariableIsEmpty("TELVO_SOUNDFONT") && !soundFont.isEmpty())
+        media::setSoundFontPaths(media::soundFontSearchList(soundFont));
+
     auto* Form1 = new TForm1;
+    Form1->rememberPlaceIn(&settings);
     QObject::connect(&instance, &SingleInstance::activationRequested, Form1,
                      [Form1] { SingleInstance::bringForward(Form1); });
+    QObject::connect(&instance, &SingleInstance::openRequested, Form1,
+                     [Form1](const QStringList& paths) {
+                         SingleInstance::bringForward(Form1);
+                         guarded([&] { Form1->openPaths(paths); })();
+                     });
     // Closing the player window ends the program, whatever other windows are open; the
     // window's controls, the media device among them, go with it.
     Form1->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(Form1, &QObject::destroyed, &app, &QCoreApplication::quit);
     Form1->show();
+    if (!command.paths.isEmpty()) {
+        // Once the window is up, so that an error box has it as its parent.
+        QTimer::singleShot(0, Form1, [Form1, paths = command.paths] {
+            guarded([&] { Form1->openPaths(paths); })();
+        });
+    }
     return app.exec();
 }

@@ -1,11 +1,41 @@
 #pragma once
 
+#include <QByteArray>
 #include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
+class QLocalSocket;
 class QWidget;
+
+// The messages a later copy sends the first one: "activate\n", or "open <n>\n" followed by n
+// bytes of absolute paths, each ended by a NUL byte (the one byte no Linux path holds). The
+// reader takes them as data from outside: a message that is too long or does not parse ends
+// the connection and does nothing.
+class HandOverReader {
+public:
+    enum Result { NeedMore, Activate, Open, Bad };
+    static constexpr int kMaxHeaderBytes = 32;
+    static constexpr int kMaxPayloadBytes = 1 << 20;
+    static constexpr int kMaxPathBytes = 4096; // PATH_MAX
+
+    // Takes the next bytes that arrived; once a result other than NeedMore is given, the
+    // reader is done with this connection.
+    Result feed(const QByteArray& bytes);
+    // The paths of an Open message.
+    QStringList paths() const { return m_paths; }
+
+    static QByteArray openMessage(const QStringList& paths);
+
+private:
+    Result parsePayload();
+
+    QByteArray m_buffer;
+    qsizetype m_payloadSize = -1;
+    QStringList m_paths;
+};
 
 // One copy of the program per desktop. The first copy holds a lock file and listens on a
 // local socket, both named from the user and the display and reachable by that user
@@ -21,8 +51,8 @@ public:
 
     // True when this is the first copy (it then listens for later ones, if it can), or when
     // no lock can be made at all; false when another copy runs and has been asked to come
-    // forward. Never waits more than a moment.
-    bool tryBecomePrimary();
+    // forward, and to open paths when there are any. Never waits more than a moment.
+    bool tryBecomePrimary(const QStringList& paths = {});
 
     // "telvo-<user>-<display>", made of file name characters only.
     static QString defaultKey();
@@ -37,10 +67,13 @@ public:
 signals:
     // A later copy asked this one to bring its window forward.
     void activationRequested();
+    // A later copy asked this one to open paths (and to come forward).
+    void openRequested(const QStringList& paths);
 
 private:
-    void askPrimaryToComeForward();
+    void askPrimary(const QByteArray& message);
     void acceptConnections();
+    void readFrom(QLocalSocket* socket, HandOverReader* reader);
 
     QString m_lockPath;
     QString m_socketPath;

@@ -4,13 +4,23 @@
 #include "application.h"
 #include "auxaudio.h"
 #include "errorguard.h"
+#include "folders.h"
 #include "fonts.h"
+#include "nativepath.h"
 #include "playerlogic.h"
 #include "telvoresources.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QSettings>
+#include <QUrl>
+
+#include <stdexcept>
 
 namespace Main {
 
@@ -26,6 +36,8 @@ using namespace Main;
 namespace {
 
 const QString kTimeReset = QStringLiteral("0:00 to go");
+const QString kFolderKey = QStringLiteral("place/folder");
+const QString kKnobKey = QStringLiteral("place/knob");
 
 void setLabelFont(QWidget* widget, const char* face, int height, QColor color) {
     widget->setFont(fonts::layoutFont(face, height, fonts::Bold));
@@ -60,11 +72,12 @@ void TForm1::SetUpControls() {
     // the border cannot resize it.
     setFixedSize(501, 403);
     move(252, 103);
+    setAcceptDrops(true);
     setFont(fonts::layoutFont("System", 13));
     qApp->installEventFilter(this);
 
     FileBox->setItemHeight(16);
-    FileBox->setMask("*.avi;*.wav;*.mid");
+    FileBox->setMask(kMediaMask);
     FileBox->setMultiSelect(true);
     DirBox->setItemHeight(16);
     DirBox->setFileList(FileBox);
@@ -122,6 +135,8 @@ void TForm1::ConnectHandlers() {
     connect(DriveBox, &TDriveComboBox::Change, this, guarded([this] { DriveBoxChange(DriveBox); }));
     connect(DirBox, &TDirectoryListBox::Change, this, guarded([this] { DirBoxChange(DirBox); }));
     connect(FileBox, &TFileListBox::Click, this, guarded([this] { FileBoxClick(FileBox); }));
+    connect(FileBox, &QAbstractItemView::doubleClicked, this,
+            guarded([this] { playFocusedFile(); }));
     // An error in the window's steps abandons the press: the button's own action does not
     // follow.
     connect(Player, &TMediaPlayer::OnClick, this,
@@ -171,6 +186,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     auto* keyEvent = static_cast<QKeyEvent*>(event);
     int key = keyEvent->key();
     guarded([&] { FormKeyDown(this, key, keyEvent->modifiers()); })();
+    if (target == FileBox && (key == Qt::Key_Return || key == Qt::Key_Enter) &&
+        keyEvent->modifiers() == Qt::NoModifier) {
+        guarded([this] { playFocusedFile(); })();
+        return true;
+    }
     return false;
 }
 
@@ -369,4 +389,143 @@ void TForm1::AboutBtnClick(QObject*) {
     show();
     raise();
     activateWindow();
+}
+
+// Enter or a double-click on a file: what a click and Play would do.
+void TForm1::playFocusedFile() {
+    const QString file = FileBox->FileName();
+    if (file.isEmpty())
+        return;
+    if (Player->fileName() != file || !Player->device()->isOpen())
+        FileBoxClick(FileBox);
+    pressPlay();
+}
+
+// Play as the button does: the window's steps, then the bar's own action.
+void TForm1::pressPlay() {
+    bool DoDefault = true;
+    PlayerClick(Player, btPlay, DoDefault);
+    Player->Play();
+    if (Player->error() == 0)
+        Player->applyAutoEnable(MediaButtonEvent::pressed(btPlay));
+}
+
+void TForm1::openPaths(const QStringList& paths) {
+    QStringList found;
+    QString problem;
+    const auto report = [&problem](const QString& path, const QString& why) {
+        if (problem.isEmpty())
+            problem = controls::shownName(path) + why;
+    };
+    for (const QString& path : paths) {
+        if (pathKind(path) != PathKind::Missing)
+            found << path;
+        else
+            report(path, " cannot be found");
+    }
+    if (!found.isEmpty() && pathKind(found.first()) == PathKind::Folder) {
+        DirBox->setDirectory(found.first());
+    } else if (!found.isEmpty()) {
+        // The files of the first one's folder that the file list would show; the lists
+        // move only when there is one.
+        const QString folder = parentFolder(found.first());
+        const controls::FileMask mask(FileBox->Mask());
+        QStringList names;
+        for (const QString& path : found) {
+            if (parentFolder(path) != folder || pathKind(path) != PathKind::File)
+                continue;
+            const QString name = path.mid(folder.size() == 1 ? 1 : folder.size() + 1);
+            if (mask.matches(paths::toNative(name)))
+                names << name;
+            else
+                report(path, " cannot be played: the player plays AVI, WAV and MIDI files");
+        }
+        if (!names.isEmpty())
+            selectAndPlay(folder, names);
+    }
+    if (!problem.isEmpty())
+        throw std::runtime_error(problem.toStdString());
+}
+
+void TForm1::selectAndPlay(const QString& folder, const QStringList& names) {
+    DirBox->setDirectory(folder);
+    // The focus goes to the first file given. A folder shown already keeps its list, and
+    // its selection, which the given files replace.
+    int focus = -1;
+    qsizetype focusGiven = names.size();
+    for (int i = 0; i < FileBox->count(); ++i) {
+        const qsizetype given = names.indexOf(FileBox->Item(i));
+        FileBox->setSelected(i, given >= 0);
+        if (given < 0)
+            continue;
+        if (given < focusGiven) {
+            focus = i;
+            focusGiven = given;
+        }
+    }
+    if (focus < 0)
+        return;
+    FileBox->setItemIndex(focus);
+    FileBox->scrollToItem(FileBox->item(focus));
+    AutoBtn->setEnabled(FileBox->SelCount() > 1);
+    if (FileBox->SelCount() > 1) {
+        AutoBtnClick(AutoBtn);
+    } else {
+        FileBoxClick(FileBox);
+        pressPlay();
+    }
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            event->acceptProposedAction();
+            return;
+        }
+    }
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    QStringList dropped;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            dropped << controls::cleanFolder(
+                paths::fromNative(QFile::encodeName(url.toLocalFile())));
+    }
+    if (dropped.isEmpty())
+        return;
+    event->acceptProposedAction();
+    guarded([&] { openPaths(dropped); })();
+}
+
+void TForm1::rememberPlaceIn(QSettings* settings) {
+    m_place = settings;
+    if (!settings)
+        return;
+    const QString folder = settings->value(kFolderKey).toString();
+    if (folder.startsWith(QLatin1Char('/')) && pathKind(folder) == PathKind::Folder) {
+        // A folder that cannot be read leaves the start folder, as a gone one does.
+        try {
+            DirBox->setDirectory(folder);
+        } catch (const std::exception&) {
+        }
+    }
+    bool ok = false;
+    const int knob = settings->value(kKnobKey).toInt(&ok);
+    if (ok && knob >= VolKnob->Min() && knob <= VolKnob->Max() && knob != VolKnob->Position()) {
+        VolKnob->SetPosition(knob);
+        for (const unsigned device : {aux::kWaveDevice, aux::kMidiDevice})
+            aux::auxSetVolume(device, knobVolume(knob));
+    }
+    connect(DirBox, &TDirectoryListBox::Change, this, &TForm1::savePlace);
+    connect(VolKnob, &TRangeControl::OnChange, this, &TForm1::savePlace);
+}
+
+// A settings file that cannot be written (a read-only folder) is left as it is.
+void TForm1::savePlace() {
+    if (!m_place)
+        return;
+    m_place->setValue(kFolderKey, DirBox->Directory());
+    m_place->setValue(kKnobKey, VolKnob->Position());
+    m_place->sync();
 }

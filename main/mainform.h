@@ -4,10 +4,12 @@
 #include "ui_main.h"
 
 #include <QPixmap>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
+class QSettings;
 class TAboutBoxDlg;
 
 namespace Main {
@@ -58,9 +60,22 @@ public:
 
     void AboutBtnClick(QObject* Sender);
 
+    // Files or a folder from outside the window (the command line, a later copy, a drop):
+    // the lists move to the first one's folder. A folder is shown; the given files of that
+    // folder are selected, and one is opened and played as Play does, several in turn as
+    // Auto does. A path that is not there or cannot be played is reported in the error box.
+    // Throws; callers from outside an event handler go through guarded().
+    void openPaths(const QStringList& paths);
+
+    // Keeps the folder and the knob level in settings from now on, after bringing them back
+    // from it: a folder that is gone and a level out of range are ignored.
+    void rememberPlaceIn(QSettings* settings);
+
 protected:
     // Key preview: the window sees each key press before the focused control does.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void SetUpControls();
@@ -70,4 +85,10 @@ private:
     bool IdleDisplayHidden() const;
     void ResetProgressDisplay();
     void StartNextEntry();
+    void pressPlay();
+    void selectAndPlay(const QString& folder, const QStringList& names);
+    void playFocusedFile();
+    void savePlace();
+
+    QPointer<QSettings> m_place;
 };

@@ -1,6 +1,9 @@
 #include "playerlogic.h"
 
 #include "folders.h"
+#include "nativepath.h"
+
+#include <sys/stat.h>
 
 namespace Main {
 
@@ -35,7 +38,12 @@ bool isVideoFile(const QString& path) {
 }
 
 bool isMidiFile(const QString& path) {
-    return fileExtension(path).compare(".mid", Qt::CaseInsensitive) == 0;
+    const QString extension = fileExtension(path);
+    for (const char* midi : {".mid", ".midi", ".rmi", ".kar"}) {
+        if (extension.compare(QLatin1String(midi), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 QString playingText(const QString& path) {
@@ -45,6 +53,18 @@ QString playingText(const QString& path) {
             c = QChar(c.unicode() - 'a' + 'A');
     }
     return "Playing " + name;
+}
+
+PathKind pathKind(const QString& path) {
+    struct stat st;
+    if (::stat(paths::toNative(path).constData(), &st) != 0)
+        return PathKind::Missing;
+    return S_ISDIR(st.st_mode) ? PathKind::Folder : PathKind::File;
+}
+
+QString parentFolder(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
 quint32 knobVolume(int position) {

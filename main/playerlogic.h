@@ -15,13 +15,24 @@ QString AddBackslash(const QString& path);
 // no dot.
 QString fileExtension(const QString& path);
 
-// Kinds by extension, compared without regard to case: "CLIP.AVI" is a video.
+// Kinds by extension, compared without regard to case: "CLIP.AVI" is a video; ".mid",
+// ".midi", ".rmi" and ".kar" are MIDI.
 bool isVideoFile(const QString& path);
 bool isMidiFile(const QString& path);
 
 // The name panel's text: "Playing " and the path as the lists show names, with the letters
 // a to z in capitals.
 QString playingText(const QString& path);
+
+// What is at a path: nothing (or nothing that can be read), a folder, or something else.
+enum class PathKind { Missing, Folder, File };
+PathKind pathKind(const QString& path);
+
+// The folder that holds path, an absolute path in its plain form: "/" for "/a".
+QString parentFolder(const QString& path);
+
+// The file list's mask: the three kinds, MIDI under each of its names.
+inline constexpr char kMediaMask[] = "*.avi;*.wav;*.mid;*.midi;*.rmi;*.kar";
 
 // The output volume for a knob position: the level position * 6553 for the left channel
 // (low word) and the right (high word).

@@ -12,7 +12,7 @@ packages=(
     libsndfile1-dev libfluidsynth-dev timgm6mb-soundfont
     libbenchmark-dev
     fonts-liberation2 fonts-dejavu-core
-    xvfb xauth xdotool imagemagick x11-utils
+    xvfb xauth xdotool imagemagick x11-utils openbox
     dpkg-dev file appstream desktop-file-utils
 )
 

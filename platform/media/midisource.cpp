@@ -3,6 +3,7 @@
 #include "mediadevice.h"
 #include "miditempo.h"
 #include "nativepath.h"
+#include "soundfont.h"
 
 #include <dlfcn.h>
 #include <fluidsynth.h>
@@ -77,8 +78,7 @@ struct Synth {
 
 std::mutex poolMutex;
 std::unique_ptr<Synth> kept;
-QStringList fontPaths = {QStringLiteral("/usr/share/sounds/sf2/default-GM.sf2"),
-                         QStringLiteral("/usr/share/sounds/sf3/default-GM.sf3")};
+QStringList fontPaths = soundFontSearchList(qEnvironmentVariable("TELVO_SOUNDFONT"));
 
 bool isFile(const QString& path) {
     struct stat st;
@@ -94,9 +94,7 @@ std::unique_ptr<Synth> makeSynth(const QStringList& fonts) {
         }
     }
     if (font.isEmpty())
-        throw MediaError(QStringLiteral("MIDI files cannot be played: no General MIDI soundfont "
-                                        "is installed (%1)")
-                             .arg(fonts.join(QStringLiteral(", "))));
+        throw MediaError(noSoundFontMessage());
     auto s = std::make_unique<Synth>();
     s->settings = fluid().new_fluid_settings();
     fluid().fluid_settings_setnum(s->settings, "synth.sample-rate", kRate);
@@ -105,9 +103,7 @@ std::unique_ptr<Synth> makeSynth(const QStringList& fonts) {
     fluid().fluid_settings_setnum(s->settings, "synth.gain", 0.6);
     s->synth = fluid().new_fluid_synth(s->settings);
     if (!s->synth || fluid().fluid_synth_sfload(s->synth, paths::toNative(font).constData(), 1) < 0)
-        throw MediaError(QStringLiteral("MIDI files cannot be played: the soundfont %1 cannot be "
-                                        "loaded")
-                             .arg(font));
+        throw MediaError(unloadableSoundFontMessage(font));
     return s;
 }
 

@@ -14,8 +14,8 @@ namespace media {
 // the samples rendered. Throws MediaError for a damaged file or when no soundfont is found.
 std::unique_ptr<PcmSource> openMidi(const QByteArray& smf);
 
-// The soundfonts tried in order; the first that exists is loaded. By default the
-// distribution's General MIDI soundfont (sf2, then sf3). Changing the list drops the kept
+// The soundfonts tried in order; the first that exists is loaded. By default
+// soundFontSearchList() with the one TELVO_SOUNDFONT names. Changing the list drops the kept
 // synthesizer.
 QStringList soundFontPaths();
 void setSoundFontPaths(const QStringList& paths);

@@ -34,6 +34,7 @@ namespace {
 const QString kMainTitle = QStringLiteral("Dunmere's Telvo Player");
 const QString kAboutTitle = QStringLiteral("About Dunmere Telvo Player");
 const QString kHelpTitle = QStringLiteral("Dunmere's Telvo Player Help");
+const QString kBoxTitle = QStringLiteral("Dunmere Telvo Player");
 
 // Controls of the player window, in its client area.
 const QRect kDirBox(20, 43, 161, 99);
@@ -62,6 +63,11 @@ enum MediaRow { ClipAvi, SongMid, ToneWav, VideoAvi };
 
 QPoint rowPoint(const QRect& list, int row) {
     return {list.left() + 40, list.top() + kListFrame + row * kItemHeight + kItemHeight / 2};
+}
+
+QRect rowRect(const QRect& list, int row) {
+    return {list.left() + kListFrame + 1, list.top() + kListFrame + row * kItemHeight + 2, 120,
+            kItemHeight - 4};
 }
 
 QRect buttonRect(TMPBtnType button) {
@@ -158,19 +164,25 @@ bool allWhite(const QImage& image) {
 // socket) on the test's display.
 class Telvo {
 public:
+    // A private runtime folder (single-instance lock and socket) and settings folder; the
+    // settings folder can be shared by copies started one after another.
+    explicit Telvo(const QString& configFolder = QString())
+        : m_config(configFolder.isEmpty() ? m_runtime.filePath("config") : configFolder) {}
+
     QProcessEnvironment environment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_RUNTIME_DIR", m_runtime.path());
+        env.insert("XDG_CONFIG_HOME", m_config);
         env.remove("QT_QPA_PLATFORM");
         return env;
     }
 
-    // Starts the player in folder and waits for its painted window.
-    bool start(const QString& folder) {
+    // Starts the player in folder with arguments and waits for its painted window.
+    bool start(const QString& folder, const QStringList& arguments = {}) {
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.setWorkingDirectory(folder);
         m_process.setProcessEnvironment(environment());
-        m_process.start(TELVO_BINARY, {});
+        m_process.start(TELVO_BINARY, arguments);
         if (!m_process.waitForStarted())
             return false;
         const bool shown = waitFor([this] {
@@ -190,8 +202,12 @@ public:
             return false;
         }
         m_origin = geometry.topLeft();
-        // Painted: the mascot shows in the idle display.
-        return waitFor([this] { return colouredPixels(grab(kMirelPanel)) > 1000; });
+        // Painted: the mascot shows in the idle display, or a video given to it plays, or
+        // the error box is up.
+        return waitFor([this] {
+            return colouredPixels(grab(kMirelPanel)) > 1000 || videoShown() ||
+                   windowsTitled(kBoxTitle).size() == 1;
+        });
     }
 
     // The window's client area, or part of it, as the screen shows it now.
@@ -295,8 +311,11 @@ public:
         }
     }
 
+    QString window() const { return m_window; }
+
 private:
     QTemporaryDir m_runtime;
+    QString m_config;
     QProcess m_process;
     QString m_window;
     QPoint m_origin;
@@ -316,6 +335,9 @@ private slots:
     void playVideoWaveAndSelection();
     void selectionWithTheMouse();
     void secondCopyEndsAtOnce();
+    void commandLineAndHandOver();
+    void commandLineAnswersAndErrors();
+    void placeKeptOverStarts();
     void aboutAndHelp();
     void knobDrag();
 
@@ -336,6 +358,12 @@ void TelvoE2E::initTestCase() {
     QVERIFY(!testmedia::makeMid(media + "/song.mid", testmedia::midiFile(2 * 480)).isEmpty());
     QVERIFY(!testmedia::makeWav(media + "/tone.wav", 1000).isEmpty());
     QVERIFY(!testmedia::makeAvi(media + "/video.avi", 1500).isEmpty());
+    // Long enough to be seen between screenshots, which are slow on a busy machine; the
+    // folder sorts after "media", whose row stays.
+    const QString handOver = m_root.filePath("sent");
+    QVERIFY(QDir().mkpath(handOver));
+    QVERIFY(!testmedia::makeWav(handOver + "/a.wav", 5000).isEmpty());
+    QVERIFY(!testmedia::makeAvi(handOver + "/b.avi", 5000).isEmpty());
     // The folder list starts with the chain of folders from the root to the starting one.
     m_mediaRow = int(QDir(m_root.path()).canonicalPath().split('/', Qt::SkipEmptyParts).size()) + 1;
     QVERIFY2(m_mediaRow * kItemHeight + kItemHeight < kDirBox.height(),
@@ -506,6 +534,113 @@ void TelvoE2E::secondCopyEndsAtOnce() {
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(windowsTitled(kMainTitle).size(), 1);
     QVERIFY(m_telvo->running());
+    QVERIFY(m_telvo->close());
+}
+
+// `telvo FILE` plays the file; a later copy given two files hands them over and ends, and
+// the first copy plays them in turn.
+void TelvoE2E::commandLineAndHandOver() {
+    m_telvo = std::make_unique<Telvo>();
+    if (!m_telvo->start(m_root.path(), {"media/clip.avi"})) {
+        qInfo().noquote() << m_telvo->describe();
+        QFAIL("the player window did not show");
+    }
+    QVERIFY2(waitFor([this] { return m_telvo->videoShown(); }), "the video given did not play");
+    m_telvo->save("command-line-video");
+    const auto selected = [this](int row) {
+        return colouredPixels(m_telvo->grab(rowRect(kFileBox, row))) > 200;
+    };
+    QVERIFY2(selected(ClipAvi) && !selected(ToneWav), "the file given is not the one selected");
+
+    QProcess second;
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.setWorkingDirectory(m_root.filePath("sent"));
+    second.setProcessEnvironment(m_telvo->environment());
+    second.start(TELVO_BINARY, {"b.avi", "a.wav"});
+    QVERIFY(second.waitForFinished(kPatienceMs));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(windowsTitled(kMainTitle).size(), 1);
+    // The lists move to their folder, in the list's order the wave plays first (the video
+    // given before gives way to the idle display), then the video.
+    QVERIFY2(waitFor([&] { return selected(0) && selected(1) && m_telvo->marqueeShown(); }),
+             "the files handed over are not selected, or the video given before plays on");
+    QVERIFY2(waitFor([this] { return m_telvo->videoShown(); }),
+             "the second file handed over did not play");
+    m_telvo->save("hand-over");
+    QVERIFY(m_telvo->close());
+}
+
+void TelvoE2E::commandLineAnswersAndErrors() {
+    // --help and --version answer without a display.
+    QProcessEnvironment noDisplay = m_telvo->environment();
+    noDisplay.remove("DISPLAY");
+    const auto run = [&](const QStringList& args, int& code) {
+        QProcess process;
+        process.setProcessEnvironment(noDisplay);
+        process.start(TELVO_BINARY, args);
+        if (!process.waitForFinished(kPatienceMs))
+            return QByteArray();
+        code = process.exitCode();
+        return process.readAllStandardOutput() + process.readAllStandardError();
+    };
+    int code = -1;
+    QVERIFY(run({"--help"}, code).startsWith("Usage: telvo"));
+    QCOMPARE(code, 0);
+    QVERIFY(run({"--version"}, code).contains("1.1"));
+    QCOMPARE(code, 0);
+    // An option it does not know ends it with a message, once Qt has taken its own options.
+    noDisplay = m_telvo->environment();
+    QVERIFY(run({"--shuffle"}, code).contains("unknown option --shuffle"));
+    QCOMPARE(code, 2);
+    QVERIFY(m_telvo->close());
+
+    // A file that is not there: the error box, and the player goes on.
+    m_telvo = std::make_unique<Telvo>();
+    QVERIFY(m_telvo->start(m_root.path(), {"media/gone.wav"}));
+    QVERIFY2(waitFor([] { return windowsTitled(kBoxTitle).size() == 1; }), "no error box");
+    m_telvo->save("command-line-missing");
+    QVERIFY(m_telvo->key("Return"));
+    QVERIFY(waitFor([] { return windowsTitled(kBoxTitle).isEmpty(); }));
+    QVERIFY(m_telvo->running());
+    QVERIFY(m_telvo->close());
+}
+
+// The folder and the knob level come back at the next start; a corrupt settings file is
+// ignored and the player starts as it always has.
+void TelvoE2E::placeKeptOverStarts() {
+    QVERIFY(m_telvo->close());
+    QTemporaryDir config;
+    const auto startAgain = [&] {
+        m_telvo = std::make_unique<Telvo>(config.path());
+        return m_telvo->start(m_root.path());
+    };
+    const auto mediaListed = [this] {
+        return darkPixels(m_telvo->grab(rowRect(kFileBox, ToneWav))) > 20;
+    };
+    QVERIFY(startAgain());
+    const QImage firstLevel = m_telvo->steadyGrab(kVolSetting);
+    QVERIFY(openMediaFolder());
+    const mmgadget::KnobGeometry g = mmgadget::knobGeometry(kVolKnob.width(), kVolKnob.height());
+    const QPoint centre = kVolKnob.topLeft() + QPoint(g.CentreX, g.CentreY);
+    QVERIFY(m_telvo->drag(centre, centre + QPoint(-g.Radius, 0)));
+    QVERIFY(waitFor([&] { return m_telvo->grab(kVolSetting) != firstLevel; }));
+    const QImage setLevel = m_telvo->steadyGrab(kVolSetting);
+    QVERIFY(m_telvo->close());
+
+    QVERIFY(startAgain());
+    QVERIFY2(waitFor(mediaListed), "the folder did not come back");
+    QCOMPARE(m_telvo->steadyGrab(kVolSetting), setLevel);
+    QVERIFY(m_telvo->close());
+
+    QFile settings(config.filePath("dunmere/telvo.conf"));
+    QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.write(QByteArray("\x00\xff[place\nfolder=\x01\x02\nknob=\xff\xfe\n[[", 28));
+    settings.close();
+    QVERIFY(startAgain());
+    QCOMPARE(m_telvo->steadyGrab(kVolSetting), firstLevel);
+    QVERIFY2(!mediaListed() && darkPixels(m_telvo->grab(kFileBox.adjusted(3, 3, -3, -3))) == 0,
+             "a corrupt settings file moved the lists");
     QVERIFY(m_telvo->close());
 }
 

@@ -273,7 +273,9 @@ void TestMainForm::layout_data() {
     const int bold = fonts::Bold;
 
     row("FileBox", "TFileListBox", "TForm1", {21, 149, 161, 129},
-        {{"ItemHeight", 16}, {"Mask", "*.avi;*.wav;*.mid"}, {"MultiSelect", true}});
+        {{"ItemHeight", 16},
+         {"Mask", "*.avi;*.wav;*.mid;*.midi;*.rmi;*.kar"},
+         {"MultiSelect", true}});
     row("Player", "TMediaPlayer", "TForm1", {192, 5, 289, 30},
         {{"AutoEnable", true}, {"AutoOpen", false}, {"AutoRewind", true}, {"Shareable", false}});
     row("DirBox", "TDirectoryListBox", "TForm1", {20, 43, 161, 99}, {{"ItemHeight", 16}});

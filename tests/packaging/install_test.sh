@@ -30,7 +30,7 @@ done
 
 desktop="$prefix/share/applications/$id.desktop"
 desktop-file-validate "$desktop" || fail=1
-grep -qx 'Exec=telvo' "$desktop" || { echo "Exec is not telvo"; fail=1; }
+grep -qx 'Exec=telvo %F' "$desktop" || { echo "Exec is not telvo %F (files handed over)"; fail=1; }
 grep -qx "Icon=$id" "$desktop" || { echo "Icon is not $id"; fail=1; }
 for type in video/x-msvideo audio/x-wav audio/wav audio/midi; do
     grep -q "^MimeType=.*$type;" "$desktop" || { echo "MimeType lacks $type"; fail=1; }
