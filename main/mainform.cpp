@@ -186,8 +186,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     auto* keyEvent = static_cast<QKeyEvent*>(event);
     int key = keyEvent->key();
     guarded([&] { FormKeyDown(this, key, keyEvent->modifiers()); })();
+    // Enter of the keypad comes with the keypad modifier.
     if (target == FileBox && (key == Qt::Key_Return || key == Qt::Key_Enter) &&
-        keyEvent->modifiers() == Qt::NoModifier) {
+        (keyEvent->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         guarded([this] { playFocusedFile(); })();
         return true;
     }

@@ -241,7 +241,7 @@ void TestOpenFiles::doubleClickAndEnterPlay() {
     QVERIFY(playing(path("open/c.avi")));
     QVERIFY(Main::PlayingVideo);
     const qint64 before = m_form->Player->Position();
-    QTest::keyClick(files, Qt::Key_Enter);
+    QTest::keyClick(files, Qt::Key_Enter, Qt::KeypadModifier);
     QVERIFY(m_form->Player->Position() >= before);
 
     // With the focused file not selected, Enter does nothing.
