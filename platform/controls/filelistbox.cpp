@@ -4,11 +4,18 @@
 #include "folders.h"
 #include "itemheight.h"
 
+#include <QEvent>
 #include <QMouseEvent>
 
 namespace {
+// The name on disk, kept only when it differs from the text shown (see controls::shownName).
 constexpr int NameRole = Qt::UserRole;
+
+QString nameOf(const QListWidgetItem* entry) {
+    const QVariant name = entry->data(NameRole);
+    return name.isValid() ? name.toString() : entry->text();
 }
+} // namespace
 
 TFileListBox::TFileListBox(QWidget* parent)
     : QListWidget(parent), m_delegate(new controls::ItemHeightDelegate(this)) {
@@ -17,13 +24,31 @@ TFileListBox::TFileListBox(QWidget* parent)
     setSelectionMode(ExtendedSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(this, &QListWidget::itemSelectionChanged, this, &TFileListBox::onSelectionChanged);
-    controls::runReportingErrors([this] { setDirectory(controls::currentFolder()); });
+    // The current folder is read once the mask is set or the list is first shown: a form
+    // sets the mask right after making the list, and reading a big folder for a mask
+    // about to change would double the cost of starting in it.
+    m_directory = controls::cleanFolder(controls::currentFolder());
+    m_unread = true;
+}
+
+void TFileListBox::readUnread() {
+    m_unread = false;
+    if (!controls::runReportingErrors(
+            [this] { fill(controls::listMatchingFiles(m_directory, m_mask)); }))
+        m_directory.clear();
+}
+
+bool TFileListBox::event(QEvent* event) {
+    if (event->type() == QEvent::Polish && m_unread)
+        readUnread();
+    return QListWidget::event(event);
 }
 
 void TFileListBox::setDirectory(const QString& folder) {
     const QString clean = controls::cleanFolder(folder);
     const QStringList names = controls::listMatchingFiles(clean, m_mask);
     m_directory = clean;
+    m_unread = false;
     fill(names);
 }
 
@@ -40,7 +65,9 @@ void TFileListBox::setMask(const QString& mask) {
     if (mask == m_mask)
         return;
     m_mask = mask;
-    if (!m_directory.isEmpty())
+    if (m_unread)
+        readUnread();
+    else if (!m_directory.isEmpty())
         fill(controls::listMatchingFiles(m_directory, m_mask));
 }
 
@@ -65,7 +92,7 @@ QString TFileListBox::FileName() const {
     const QListWidgetItem* focused = currentItem();
     if (!focused || !focused->isSelected())
         return QString();
-    return controls::joinPath(m_directory, focused->data(NameRole).toString());
+    return controls::joinPath(m_directory, nameOf(focused));
 }
 
 int TFileListBox::SelCount() const {
@@ -73,7 +100,7 @@ int TFileListBox::SelCount() const {
 }
 
 QString TFileListBox::Item(int i) const {
-    return item(i)->data(NameRole).toString();
+    return nameOf(item(i));
 }
 
 bool TFileListBox::Selected(int i) const {
@@ -96,10 +123,15 @@ void TFileListBox::fill(const QStringList& names) {
     ++m_programmatic;
     setUpdatesEnabled(false);
     clear();
-    for (const QString& name : names) {
-        auto* entry = new QListWidgetItem(controls::shownName(name));
-        entry->setData(NameRole, name);
-        addItem(entry);
+    QStringList shown;
+    shown.reserve(names.size());
+    for (const QString& name : names)
+        shown << controls::shownName(name);
+    // One insertion for the whole list; the few names shown otherwise than on disk keep theirs.
+    addItems(shown);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (shown[i] != names[i])
+            item(int(i))->setData(NameRole, names[i]);
     }
     // A new list starts at its top, not where the one before was scrolled to.
     scrollToTop();

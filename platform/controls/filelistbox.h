@@ -49,16 +49,19 @@ signals:
     void Click();
 
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void readUnread();
     void fill(const QStringList& names);
     void onSelectionChanged();
 
     controls::ItemHeightDelegate* m_delegate;
     QString m_directory;
     QString m_mask = QStringLiteral("*");
+    bool m_unread = false; // m_directory is not read yet
     int m_programmatic = 0;
     int m_selectionChanges = 0;
     int m_changesAtPress = -1;

@@ -223,12 +223,13 @@ QString currentFolder() {
 }
 
 QString shownName(const QString& name) {
-    QString shown = name;
-    for (qsizetype i = 0; i < shown.size(); ++i) {
+    QString shown = name; // shares name's text until a character is replaced
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
         // A pair stands for one character beyond the Basic Multilingual Plane.
-        if (shown[i].isHighSurrogate() && i + 1 < shown.size() && shown[i + 1].isLowSurrogate())
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate())
             ++i;
-        else if (shown[i].isSurrogate())
+        else if (c.isSurrogate())
             shown[i] = QChar::ReplacementCharacter;
     }
     return shown;

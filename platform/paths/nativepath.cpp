@@ -1,5 +1,7 @@
 #include "nativepath.h"
 
+#include <algorithm>
+
 namespace paths {
 
 namespace {
@@ -39,6 +41,10 @@ int validSequence(const QByteArray& s, int i, char32_t* cp) {
 } // namespace
 
 QString fromNative(const QByteArray& bytes) {
+    // Most names are plain ASCII, which converts one byte to one character.
+    if (std::all_of(bytes.begin(), bytes.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return QString::fromLatin1(bytes);
     QString out;
     out.reserve(bytes.size());
     for (int i = 0; i < bytes.size();) {
@@ -49,7 +55,12 @@ QString fromNative(const QByteArray& bytes) {
             ++i;
             continue;
         }
-        out.append(QString::fromUcs4(&cp, 1));
+        if (QChar::requiresSurrogates(cp)) {
+            out.append(QChar(QChar::highSurrogate(cp)));
+            out.append(QChar(QChar::lowSurrogate(cp)));
+        } else {
+            out.append(QChar(char16_t(cp)));
+        }
         i += len;
     }
     return out;

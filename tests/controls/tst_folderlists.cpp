@@ -156,6 +156,42 @@ private slots:
         QCOMPARE(stat(paths::toNative(files.FileName()).constData(), &st), 0);
     }
 
+    // A new list shows the current folder: read with the mask given right after the list is
+    // made, or with its own mask "*" once it is shown; an unreadable one is reported.
+    void newListShowsTheCurrentFolder() {
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_media));
+        TFileListBox masked;
+        TFileListBox plain;
+        masked.setMask("*.wav");
+        QVERIFY(QDir::setCurrent(before));
+        QCOMPARE(masked.Directory(), m_media);
+        QCOMPARE(itemTexts(masked),
+                 (QStringList{"b.wav", QString("caf") + QChar::ReplacementCharacter + ".wav",
+                              "link.wav"}));
+        QCOMPARE(masked.Item(1), paths::fromNative("caf\xe9.wav"));
+        plain.show();
+        QCOMPARE(itemTexts(plain),
+                 (QStringList{"a.AVI", "b.wav", "c.Mid",
+                              QString("caf") + QChar::ReplacementCharacter + ".wav", "link.wav",
+                              "notes.txt"}));
+
+        if (geteuid() == 0)
+            return; // permissions do not apply to root
+        const QString locked = m_tmp.path() + "/locked-start";
+        QVERIFY(QDir().mkpath(locked));
+        QVERIFY(QDir::setCurrent(locked));
+        QFile::setPermissions(locked, QFileDevice::ExeOwner);
+        TFileListBox unreadable;
+        unreadable.setMask("*.wav");
+        QVERIFY(QDir::setCurrent(before));
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
+        QCOMPARE(m_errors.size(), size_t(1));
+        QCOMPARE(unreadable.Directory(), QString());
+        QCOMPARE(unreadable.count(), 0);
+    }
+
     void fileNameAndSelection() {
         TFileListBox files;
         files.setMask("*.avi;*.wav;*.mid");
