@@ -1,8 +1,14 @@
 #include "gstoutput.h"
 #include "mediadevice.h"
 
+#include <QByteArray>
+#include <QDir>
+
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
+
+#include <unistd.h>
 
 namespace media {
 
@@ -10,6 +16,43 @@ namespace {
 std::atomic<bool> silent{false};
 std::atomic<bool> monitor{false};
 std::atomic<int> generation{0};
+
+bool exists(const QByteArray& path) {
+    return !path.isEmpty() && access(path.constData(), F_OK) == 0;
+}
+
+// True when some sound system could take the output: a sound card (ALSA, OSS), a sound
+// server's socket (PulseAudio, PipeWire, JACK), a PulseAudio that starts on demand, or a
+// configuration that may route ALSA elsewhere. With none, autoaudiosink would load and try every
+// sink plugin (sound servers, ALSA, OpenAL, JACK, OSS: some 6 MB) only to end with the fake sink
+// chosen here directly.
+bool soundSystemPresent() {
+    for (const char* variable : {"PULSE_SERVER", "PIPEWIRE_REMOTE", "JACK_DEFAULT_SERVER",
+                                 "AUDIODEVICE", "ALSA_CONFIG_PATH"}) {
+        if (std::getenv(variable))
+            return true;
+    }
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray home = qgetenv("HOME");
+    const QList<QByteArray> paths = {"/dev/snd",
+                                     "/dev/dsp",
+                                     "/etc/asound.conf",
+                                     "/run/pulse/native",
+                                     "/var/run/pulse/native",
+                                     "/usr/bin/pulseaudio",
+                                     runtime.isEmpty() ? QByteArray() : runtime + "/pulse/native",
+                                     runtime.isEmpty() ? QByteArray() : runtime + "/pipewire-0",
+                                     home.isEmpty() ? QByteArray() : home + "/.asoundrc"};
+    for (const QByteArray& path : paths) {
+        if (exists(path))
+            return true;
+    }
+    // A JACK server keeps its shared memory in /dev/shm.
+    return !QDir(QStringLiteral("/dev/shm"))
+                .entryList({QStringLiteral("jack*")}, QDir::AllEntries | QDir::System)
+                .isEmpty();
+}
+
 } // namespace
 
 void setSilentOutput(bool on) {
@@ -59,7 +102,7 @@ AudioOutput makeAudioOutput() {
     gst_util_set_object_arg(G_OBJECT(out.panorama), "method", "simple");
     GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
     GstElement* sink;
-    if (silent.load()) {
+    if (silent.load() || !soundSystemPresent()) {
         sink = gst_element_factory_make("fakesink", nullptr);
         g_object_set(sink, "sync", TRUE, nullptr);
     } else {

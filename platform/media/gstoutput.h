@@ -13,7 +13,8 @@ void ensureInit();
 
 // The audio output every kind of media plays through:
 // audioconvert ! volume ! audiopanorama method=simple ! audioconvert [! level] ! sink
-// where sink is autoaudiosink, or a real-time fakesink when the silent output is chosen.
+// where sink is autoaudiosink, or a real-time fakesink when the silent output is chosen or
+// the machine has no sound system at all (what autoaudiosink would end with).
 struct AudioOutput {
     GstElement* bin = nullptr;
     GstElement* volume = nullptr;

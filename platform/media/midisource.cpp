@@ -24,6 +24,7 @@ struct Fluid {
     X(new_fluid_settings)                                                                          \
     X(delete_fluid_settings)                                                                       \
     X(fluid_settings_setnum)                                                                       \
+    X(fluid_settings_setint)                                                                       \
     X(fluid_settings_setstr)                                                                       \
     X(new_fluid_synth)                                                                             \
     X(delete_fluid_synth)                                                                          \
@@ -101,6 +102,9 @@ std::unique_ptr<Synth> makeSynth(const QStringList& fonts) {
     fluid().fluid_settings_setstr(s->settings, "player.timing-source", "sample");
     // FluidSynth's default gain of 0.2 plays General MIDI files some 20 dB below wave audio.
     fluid().fluid_settings_setnum(s->settings, "synth.gain", 0.6);
+    // Samples are read when a preset that needs them is chosen, not all with the soundfont:
+    // a file uses a few of its instruments, and the rest would take megabytes of memory.
+    fluid().fluid_settings_setint(s->settings, "synth.dynamic-sample-loading", 1);
     s->synth = fluid().new_fluid_synth(s->settings);
     if (!s->synth || fluid().fluid_synth_sfload(s->synth, paths::toNative(font).constData(), 1) < 0)
         throw MediaError(unloadableSoundFontMessage(font));
