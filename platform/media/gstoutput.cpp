@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QDir>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
@@ -48,9 +49,11 @@ bool soundSystemPresent() {
             return true;
     }
     // A JACK server keeps its shared memory in /dev/shm.
-    return !QDir(QStringLiteral("/dev/shm"))
-                .entryList({QStringLiteral("jack*")}, QDir::AllEntries | QDir::System)
-                .isEmpty();
+    const QStringList shared =
+        QDir(QStringLiteral("/dev/shm"))
+            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    return std::any_of(shared.begin(), shared.end(),
+                       [](const QString& name) { return name.startsWith(QLatin1String("jack")); });
 }
 
 } // namespace
