@@ -27,6 +27,8 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 . "$(dirname "$0")/../xvfb.sh"
+# A settings folder of its own: a place remembered from other runs would be opened instead.
+export XDG_CONFIG_HOME=$work/config
 
 # "median of N: mapped A ms, first paint B ms, idle VmRSS C MB" -> "B C"
 launch() {

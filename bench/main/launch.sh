@@ -22,8 +22,10 @@ trap cleanup EXIT INT TERM
 
 . "$(dirname "$0")/../xvfb.sh"
 
-# The player lists its current folder: start it in an empty one.
+# The player lists its current folder: start it in an empty one, with a settings folder of
+# its own (a place remembered from other runs would be opened instead).
 mkdir "$work/start"
+export XDG_CONFIG_HOME=$work/config
 probe=$(realpath "$probe")
 telvo=$(realpath "$build/app/telvo")
 bare=$(realpath "$build/bench/main/bench_bare_window")

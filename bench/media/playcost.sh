@@ -116,7 +116,8 @@ file_of() {
 run_telvo() {
     local folder=$work/media/$1 runtime=$work/runtime pid window x y
     rm -rf "$runtime" && mkdir -m 700 "$runtime"
-    (cd "$folder" && XDG_RUNTIME_DIR=$runtime exec "$telvo") >"$work/telvo.log" 2>&1 &
+    # A settings folder of its own: a place remembered from other runs would be opened instead.
+    (cd "$folder" && XDG_RUNTIME_DIR=$runtime XDG_CONFIG_HOME=$work/config exec "$telvo") >"$work/telvo.log" 2>&1 &
     pid=$!
     window=$(timeout 30 xdotool search --sync --onlyvisible --name "^Dunmere's Telvo Player$" | head -1)
     eval "$(xdotool getwindowgeometry --shell "$window")"
