@@ -339,6 +339,10 @@ void TForm1::AutoBtnClick(QObject*) {
 }
 
 void TForm1::PlayerNotify(QObject*) {
+    // A play that failed says why in the error box; it does not move a sequence on.
+    if (Player->notifyValue() == media::NotifyResult::Failure &&
+        !Player->device()->lastError().isEmpty())
+        throw media::MediaError(Player->device()->lastError());
     if (!AutoPlaying || Player->notifyValue() != media::NotifyResult::Successful)
         return;
     StartNextEntry();

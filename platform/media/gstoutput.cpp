@@ -10,11 +10,20 @@ namespace {
 std::atomic<bool> silent{false};
 std::atomic<bool> monitor{false};
 std::atomic<int> generation{0};
+std::mutex sinkLock;
+QByteArray sinkFactory;
 } // namespace
 
 void setSilentOutput(bool on) {
     if (silent.exchange(on) != on)
         ++generation;
+}
+
+void setOutputSinkFactory(const QByteArray& factory) {
+    std::lock_guard<std::mutex> guard(sinkLock);
+    if (sinkFactory != factory)
+        ++generation;
+    sinkFactory = factory;
 }
 
 void setOutputLevelMonitor(bool on) {
@@ -59,7 +68,13 @@ AudioOutput makeAudioOutput() {
     gst_util_set_object_arg(G_OBJECT(out.panorama), "method", "simple");
     GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
     GstElement* sink;
-    if (silent.load()) {
+    const QByteArray chosen = [] {
+        std::lock_guard<std::mutex> guard(sinkLock);
+        return sinkFactory;
+    }();
+    if (!chosen.isEmpty()) {
+        sink = gst_element_factory_make(chosen.constData(), nullptr);
+    } else if (silent.load()) {
         sink = gst_element_factory_make("fakesink", nullptr);
         g_object_set(sink, "sync", TRUE, nullptr);
     } else {

@@ -2,12 +2,14 @@
 #include "mediadevice.h"
 #include "midisource.h"
 #include "nativepath.h"
+#include "stallsink.h"
 #include "testmedia.h"
 #include "testsupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -227,6 +229,77 @@ private slots:
         QCOMPARE(device.position(), qint64(0));
     }
 
+    // With the output stalled (its sink blocked in render, deaf to every request to unblock,
+    // as a frozen sound server is), every command returns with the mode already its target;
+    // opening another file gives the stalled pipeline up; released, the play goes on to its
+    // end. A command that waited on the output would hang here.
+    void stalledOutput_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("wav") << wav;
+        QTest::newRow("avi") << avi;
+        QTest::newRow("mid") << mid;
+    }
+    void stalledOutput() {
+        QFETCH(QString, file);
+        stallsink::registerElement();
+        media::setOutputSinkFactory("teststallsink");
+        const auto restore = qScopeGuard([] {
+            stallsink::release();
+            media::setOutputSinkFactory(QByteArray());
+        });
+        MediaDevice device;
+        QSignalSpy notices(&device, &MediaDevice::notify);
+        device.open(file);
+        const qint64 length = device.length();
+        stallsink::stall();
+        device.play(true);
+        QTRY_VERIFY_WITH_TIMEOUT(stallsink::blocking(), kPatienceMs);
+
+        device.pause();
+        QCOMPARE(device.mode(), Mode::Pause);
+        device.resume();
+        QCOMPARE(device.mode(), Mode::Play);
+        device.stop();
+        QCOMPARE(device.mode(), Mode::Stop);
+        device.seek(length / 2);
+        QCOMPARE(device.mode(), Mode::Stop);
+        QCOMPARE(device.position(), length / 2);
+        if (device.canStep()) {
+            device.step(1);
+            device.step(-1);
+            QCOMPARE(device.position(), length / 2);
+        }
+        device.setDisplayRect(QRect(0, 0, 100, 80));
+        device.play(true);
+        QCOMPARE(device.mode(), Mode::Play);
+        device.pause();
+        QCOMPARE(device.mode(), Mode::Pause);
+        device.resume();
+        QCOMPARE(device.mode(), Mode::Play);
+        QVERIFY(stallsink::blocking());
+
+        stallsink::release();
+        QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 2, kPatienceMs);
+        QCOMPARE(resultAt(notices, 0), NotifyResult::Aborted);
+        QCOMPARE(resultAt(notices, 1), NotifyResult::Successful);
+        QCOMPARE(device.mode(), Mode::Stop);
+        QCOMPARE(device.position(), length);
+
+        // Stalled again: a new file opens all the same, and plays once the output is back.
+        device.previous();
+        stallsink::stall();
+        device.play(true);
+        QTRY_VERIFY_WITH_TIMEOUT(stallsink::blocking(), kPatienceMs);
+        device.open(file);
+        QCOMPARE(device.mode(), Mode::Stop);
+        QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 3, kPatienceMs);
+        QCOMPARE(resultAt(notices, 2), NotifyResult::Aborted);
+        device.play(true);
+        stallsink::release();
+        QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 4, kPatienceMs);
+        QCOMPARE(resultAt(notices, 3), NotifyResult::Successful);
+    }
+
     // A seek in a MIDI file lands at its time, tempo changes counted: notes play only in the
     // first second (120 beats a minute), then the tempo halves and two silent seconds follow.
     void midiSeekLands() {
@@ -438,6 +511,7 @@ private slots:
         QCOMPARE(::truncate(paths::toNative(file).constData(), 1000), 0);
         QVERIFY(notices.wait(kPatienceMs));
         QCOMPARE(resultAt(notices, 0), NotifyResult::Failure);
+        QCOMPARE(device.lastError(), QStringLiteral("The file cannot be read to its end"));
         QCOMPARE(device.mode(), Mode::Stop);
         QVERIFY(device.position() < 3000);
         QVERIFY(device.isOpen());

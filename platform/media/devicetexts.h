@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+// What the media device says to the user, in one place. Texts have no full stop: the error
+// box adds one.
+namespace media::text {
+
+inline QString notOpen() {
+    return QStringLiteral("No MCI device open");
+}
+inline QString unknown() {
+    return QStringLiteral("Unknown error code");
+}
+inline QString cannotStep() {
+    return QStringLiteral("The device cannot step");
+}
+inline QString badFileName() {
+    return QStringLiteral("The file name cannot be used");
+}
+inline QString notReadyInTime() {
+    return QStringLiteral("The file did not become ready in time");
+}
+inline QString videoCannotPlay(const QString& why) {
+    return QStringLiteral("The video cannot be played: %1").arg(why);
+}
+inline QString videoHoldsNoFrames() {
+    return QStringLiteral("The video holds no frames");
+}
+inline QString videoLengthDamaged() {
+    return QStringLiteral("The video's length is damaged");
+}
+inline QString holdsNoSound() {
+    return QStringLiteral("The file holds no sound");
+}
+// Posted from a streaming thread, so plain bytes.
+constexpr const char* kCutShort = "The file cannot be read to its end";
+inline QString outputStalled() {
+    return QStringLiteral("The sound output stopped responding");
+}
+
+} // namespace media::text
