@@ -165,8 +165,8 @@ BENCHMARK(BM_PlayCpu_GstPlay)->Iterations(1)->Unit(benchmark::kSecond);
 // Each command against a device whose output has stalled (its sink blocked in render): the
 // time until the command returns. A command the next one needs undone is undone untimed.
 void BM_StalledCommand(benchmark::State& state) {
-    static const char* const names[] = {"pause", "resume",           "stop", "seek", "step",
-                                        "back",  "display rectangle"};
+    static const char* const names[] = {
+        "pause", "resume", "stop", "seek", "step", "back", "display rectangle", "open"};
     const int command = int(state.range(0));
     const int kind = int(state.range(1));
     state.SetLabel(QStringLiteral("%1 %2").arg(names[command], nameOf(kind)).toStdString());
@@ -177,13 +177,22 @@ void BM_StalledCommand(benchmark::State& state) {
         device.open(fileOf(kind));
         stallsink::stall();
         device.play(false);
-        QElapsedTimer wait;
-        wait.start();
-        while (!stallsink::blocking() && wait.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const auto stalled = [] {
+            QElapsedTimer wait;
+            wait.start();
+            while (!stallsink::blocking() && wait.elapsed() < 20000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            return stallsink::blocking();
+        };
         bool flip = false;
         for (auto _ : state) {
             flip = !flip;
+            if (command == 7)
+                device.play(false);
+            if (!stalled()) {
+                state.SkipWithError("the output did not stall");
+                break;
+            }
             if (command == 1)
                 device.pause();
             QElapsedTimer clock;
@@ -207,8 +216,11 @@ void BM_StalledCommand(benchmark::State& state) {
             case 5:
                 device.step(-1);
                 break;
-            default:
+            case 6:
                 device.setDisplayRect(flip ? QRect(2, 2, 286, 230) : QRect(0, 0, 160, 120));
+                break;
+            default:
+                device.open(fileOf(kind));
                 break;
             }
             state.SetIterationTime(clock.nsecsElapsed() / 1e9);
@@ -226,6 +238,12 @@ BENCHMARK(BM_StalledCommand)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(200);
+// Opening a file while the last one's output is stalled: the stalled pipeline is given up.
+BENCHMARK(BM_StalledCommand)
+    ->ArgsProduct({{7}, {0, 1, 2}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 } // namespace
 

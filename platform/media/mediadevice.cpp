@@ -11,6 +11,7 @@
 #include "wavsource.h"
 
 #include <QMetaObject>
+#include <QTimer>
 
 #include <gst/audio/audio.h>
 
@@ -39,9 +40,13 @@ namespace {
 
 // How long an open waits for the previous file's pipeline to come down before it gives that
 // pipeline up (its output has stalled) and builds a fresh one.
-constexpr int kIdleWaitMs = 200;
+constexpr int kIdleWaitMs = 100;
 // How long the device's end waits for its pipelines to come down.
 constexpr int kReleaseWaitMs = 500;
+// How long a play waits for an output that has stopped taking sound before it fails, and how
+// often it looks.
+constexpr qint64 kOutputPatienceMs = 8000;
+constexpr int kOutputCheckMs = 1000;
 
 struct MessageRef {
     explicit MessageRef(GstMessage* m) : message(gst_message_ref(m)) {}
@@ -66,6 +71,8 @@ struct MediaDevice::Impl {
     QString lastError;
     qint64 lengthMs = 0;
     bool showsVideo = false;
+    bool hasSound = false;
+    QTimer outputCheck;
     qint64 frameMs = 40;
     unsigned auxDevice = aux::kWaveDevice;
     QRect rect;
@@ -82,7 +89,10 @@ struct MediaDevice::Impl {
           frames([this] {
               QMetaObject::invokeMethod(
                   q, [this] { deliverFrame(); }, Qt::QueuedConnection);
-          }) {}
+          }) {
+        outputCheck.setInterval(kOutputCheckMs);
+        QObject::connect(&outputCheck, &QTimer::timeout, q, [this] { checkOutput(); });
+    }
 
     ~Impl() {
         for (std::shared_ptr<Pipeline>* p : {&video, &pcm}) {
@@ -174,6 +184,7 @@ struct MediaDevice::Impl {
             throw;
         }
         transport.opened(lengthMs);
+        outputCheck.start();
     }
 
     void openVideo(MediaFile& file) {
@@ -200,6 +211,9 @@ struct MediaDevice::Impl {
         gint videos = 0;
         g_object_get(p.element(), "n-video", &videos, nullptr);
         showsVideo = videos > 0;
+        gint sounds = 0;
+        g_object_get(p.element(), "n-audio", &sounds, nullptr);
+        hasSound = sounds > 0;
         frameMs = p.frameMs().value_or(40);
     }
 
@@ -234,6 +248,7 @@ struct MediaDevice::Impl {
         p.setSource(std::move(src), caps, gst_util_uint64_scale(frames, GST_SECOND, rate));
         gst_caps_unref(caps);
         showsVideo = false;
+        hasSound = true;
         const QString error = p.prepare();
         if (!error.isEmpty())
             throw MediaError(error);
@@ -246,6 +261,7 @@ struct MediaDevice::Impl {
             current->dropSource();
         }
         current = nullptr;
+        outputCheck.stop();
         type = DeviceType::None;
         fileName.clear();
         lengthMs = 0;
@@ -306,6 +322,13 @@ struct MediaDevice::Impl {
             lastError = error;
         const qint64 at = position();
         command(transport.failed(at));
+    }
+
+    // An output that takes no sound for long (a sound server gone or frozen) ends the play.
+    void checkOutput() {
+        if (current && hasSound && transport.mode() == Mode::Play &&
+            current->silentForMs() > kOutputPatienceMs)
+            failure(text::outputStalled());
     }
 
     void emitLevel(GstMessage* message) {

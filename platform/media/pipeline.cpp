@@ -64,6 +64,7 @@ void Pipeline::buildVideo() {
     m_generation = gst::outputGeneration();
     m_element = gst_element_factory_make("playbin", nullptr);
     m_output = gst::makeAudioOutput();
+    watchOutput();
 
     GstElement* bin = gst_bin_new(nullptr);
     // One pass converts to BGRx and scales, keeping the picture's shape: as large as fits the
@@ -98,6 +99,7 @@ void Pipeline::buildPcm() {
     m_generation = gst::outputGeneration();
     m_element = gst_pipeline_new(nullptr);
     m_output = gst::makeAudioOutput();
+    watchOutput();
     m_appsrc = gst_element_factory_make("appsrc", nullptr);
     g_object_set(m_appsrc, "format", GST_FORMAT_TIME, "stream-type", GST_APP_STREAM_TYPE_SEEKABLE,
                  "max-bytes", guint64(64 * 1024), nullptr);
@@ -110,6 +112,24 @@ void Pipeline::buildPcm() {
     GstBus* bus = gst_element_get_bus(m_element);
     gst_bus_set_sync_handler(bus, &Pipeline::onBusMessage, this, nullptr);
     gst_object_unref(bus);
+}
+
+// Notes each buffer that reaches the output, to tell a stalled output from a playing one.
+void Pipeline::watchOutput() {
+    GstPad* pad = gst_element_get_static_pad(m_output.bin, "sink");
+    gst_pad_add_probe(
+        pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+        [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+            auto* p = static_cast<Pipeline*>(data);
+            p->m_aliveAtUs = g_get_monotonic_time();
+            // A sound track that ends before the picture leaves the output idle, not stalled.
+            if ((info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) &&
+                GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_EOS)
+                p->m_playing = false;
+            return GST_PAD_PROBE_OK;
+        },
+        this, nullptr);
+    gst_object_unref(pad);
 }
 
 void Pipeline::tearDown() {
@@ -221,6 +241,16 @@ std::optional<qint64> Pipeline::position() const {
     return std::max<qint64>(0, pos / GST_MSECOND);
 }
 
+qint64 Pipeline::silentForMs() const {
+    const gint64 now = g_get_monotonic_time();
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_busy)
+            return (now - m_busySinceUs.load()) / 1000;
+    }
+    return m_playing ? (now - m_aliveAtUs.load()) / 1000 : 0;
+}
+
 void Pipeline::release(int waitMs) {
     {
         std::lock_guard<std::mutex> guard(m_hooksLock);
@@ -242,6 +272,7 @@ void Pipeline::work() {
         const Job job = m_pending;
         m_pending = Job();
         m_busy = true;
+        m_busySinceUs = g_get_monotonic_time();
         guard.unlock();
         const QString error = apply(job);
         guard.lock();
@@ -260,6 +291,7 @@ void Pipeline::work() {
 
 QString Pipeline::apply(const Job& job) {
     m_appliedRun = job.run;
+    m_playing = false;
     clearErrors();
     if (job.prepare) {
         gst_element_set_state(m_element, GST_STATE_PAUSED);
@@ -280,6 +312,8 @@ QString Pipeline::apply(const Job& job) {
     if (error.isEmpty()) {
         switch (move.state) {
         case Move::State::Playing:
+            m_aliveAtUs = g_get_monotonic_time();
+            m_playing = true;
             gst_element_set_state(m_element, GST_STATE_PLAYING);
             break;
         case Move::State::Paused:

@@ -76,6 +76,10 @@ public:
     // The pipeline's position when it is settled and answers.
     std::optional<qint64> position() const;
 
+    // How long the audio output has shown no sign of life while it should: a move under way
+    // that long, or a play that long without a buffer reaching the output.
+    qint64 silentForMs() const;
+
     // Cuts the pipeline from its owner: no hook runs once this returns. The worker finishes
     // what it is doing, takes the pipeline down and ends; this waits at most waitMs for that.
     void release(int waitMs);
@@ -97,6 +101,7 @@ private:
     QString waitReady();
     void clearErrors();
     void tearDown();
+    void watchOutput();
 
     static GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data);
     static void onQuietError(void* owner, GstElement* source, GstMessage* message);
@@ -134,6 +139,10 @@ private:
     bool m_done = false;
     QString m_prepared;
     std::atomic<quint64> m_appliedRun{0};
+    // Monotonic times: a job began; a play began or a buffer reached the output.
+    std::atomic<gint64> m_busySinceUs{0};
+    std::atomic<gint64> m_aliveAtUs{0};
+    std::atomic<bool> m_playing{false};
 };
 
 } // namespace media

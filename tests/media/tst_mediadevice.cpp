@@ -300,6 +300,25 @@ private slots:
         QCOMPARE(resultAt(notices, 3), NotifyResult::Successful);
     }
 
+    // An output that stays away for long ends the play in failure, saying why.
+    void outputAwayForLong() {
+        stallsink::registerElement();
+        media::setOutputSinkFactory("teststallsink");
+        const auto restore = qScopeGuard([] {
+            stallsink::release();
+            media::setOutputSinkFactory(QByteArray());
+        });
+        MediaDevice device;
+        QSignalSpy notices(&device, &MediaDevice::notify);
+        device.open(wav);
+        stallsink::stall();
+        device.play(true);
+        QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kPatienceMs);
+        QCOMPARE(resultAt(notices, 0), NotifyResult::Failure);
+        QCOMPARE(device.lastError(), QStringLiteral("The sound output stopped responding"));
+        QCOMPARE(device.mode(), Mode::Stop);
+    }
+
     // A seek in a MIDI file lands at its time, tempo changes counted: notes play only in the
     // first second (120 beats a minute), then the tempo halves and two silent seconds follow.
     void midiSeekLands() {
