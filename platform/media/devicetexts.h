@@ -39,4 +39,7 @@ inline QString outputStalled() {
     return QStringLiteral("The sound output stopped responding");
 }
 
+// A GStreamer element that is not installed, and the Debian package that brings it.
+QString missingElement(const char* element);
+
 } // namespace media::text

@@ -1,4 +1,5 @@
 #include "gstoutput.h"
+#include "devicetexts.h"
 #include "mediadevice.h"
 
 #include <atomic>
@@ -59,7 +60,24 @@ bool levelMonitor() {
     return monitor.load();
 }
 
+void requireElements(std::initializer_list<const char*> factories) {
+    for (const char* name : factories) {
+        GstElementFactory* factory = gst_element_factory_find(name);
+        if (!factory)
+            throw MediaError(text::missingElement(name));
+        gst_object_unref(factory);
+    }
+}
+
 AudioOutput makeAudioOutput() {
+    const QByteArray chosen = [] {
+        std::lock_guard<std::mutex> guard(sinkLock);
+        return sinkFactory;
+    }();
+    requireElements({"audioconvert", "volume", "audiopanorama", monitor.load() ? "level" : "volume",
+                     !chosen.isEmpty() ? chosen.constData()
+                     : silent.load()   ? "fakesink"
+                                       : "autoaudiosink"});
     AudioOutput out;
     out.bin = gst_bin_new(nullptr);
     GstElement* in = gst_element_factory_make("audioconvert", nullptr);
@@ -68,10 +86,6 @@ AudioOutput makeAudioOutput() {
     gst_util_set_object_arg(G_OBJECT(out.panorama), "method", "simple");
     GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
     GstElement* sink;
-    const QByteArray chosen = [] {
-        std::lock_guard<std::mutex> guard(sinkLock);
-        return sinkFactory;
-    }();
     if (!chosen.isEmpty()) {
         sink = gst_element_factory_make(chosen.constData(), nullptr);
     } else if (silent.load()) {

@@ -4,12 +4,18 @@
 
 #include <gst/gst.h>
 
+#include <initializer_list>
+
 // GStreamer set-up shared by the media device's pipelines.
 namespace media::gst {
 
 // Initialises GStreamer on first use (so program start pays nothing for it) and ranks
 // FFmpeg's ADPCM decoders above adpcmdec, which plays only half of a mono ADPCM stream.
 void ensureInit();
+
+// Throws MediaError naming the first of these elements that is not installed, and the
+// package that brings it.
+void requireElements(std::initializer_list<const char*> factories);
 
 // The audio output every kind of media plays through:
 // audioconvert ! volume ! audiopanorama method=simple ! audioconvert [! level] ! sink

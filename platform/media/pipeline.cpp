@@ -62,9 +62,10 @@ Pipeline::~Pipeline() {
 
 void Pipeline::buildVideo() {
     m_generation = gst::outputGeneration();
-    m_element = gst_element_factory_make("playbin", nullptr);
+    gst::requireElements({"playbin", "videoconvertscale", "capsfilter", "appsink"});
     m_output = gst::makeAudioOutput();
     watchOutput();
+    m_element = gst_element_factory_make("playbin", nullptr);
 
     GstElement* bin = gst_bin_new(nullptr);
     // One pass converts to BGRx and scales, keeping the picture's shape: as large as fits the
@@ -97,9 +98,10 @@ void Pipeline::buildVideo() {
 
 void Pipeline::buildPcm() {
     m_generation = gst::outputGeneration();
-    m_element = gst_pipeline_new(nullptr);
+    gst::requireElements({"appsrc"});
     m_output = gst::makeAudioOutput();
     watchOutput();
+    m_element = gst_pipeline_new(nullptr);
     m_appsrc = gst_element_factory_make("appsrc", nullptr);
     g_object_set(m_appsrc, "format", GST_FORMAT_TIME, "stream-type", GST_APP_STREAM_TYPE_SEEKABLE,
                  "max-bytes", guint64(64 * 1024), nullptr);

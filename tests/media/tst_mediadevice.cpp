@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <functional>
+#include <gst/gst.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -661,6 +662,46 @@ private slots:
             QFAIL(qPrintable("the next file failed: " + e.message()));
         }
         QVERIFY(device.length() > 0);
+    }
+
+    // An element the device needs that is not installed (hidden from the registry here) makes
+    // the open fail with its name and the package that brings it; nothing is left open.
+    void missingElement_data() {
+        QTest::addColumn<QByteArray>("element");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("package");
+        QTest::newRow("audiopanorama, wav")
+            << QByteArray("audiopanorama") << wav << "gstreamer1.0-plugins-good";
+        QTest::newRow("audiopanorama, avi")
+            << QByteArray("audiopanorama") << avi << "gstreamer1.0-plugins-good";
+        QTest::newRow("appsink") << QByteArray("appsink") << avi << "gstreamer1.0-plugins-base";
+        QTest::newRow("appsrc") << QByteArray("appsrc") << mid << "gstreamer1.0-plugins-base";
+        QTest::newRow("playbin") << QByteArray("playbin") << avi << "gstreamer1.0-plugins-base";
+        QTest::newRow("level") << QByteArray("level") << wav << "gstreamer1.0-plugins-good";
+    }
+    void missingElement() {
+        QFETCH(QByteArray, element);
+        QFETCH(QString, file);
+        QFETCH(QString, package);
+        gst_init(nullptr, nullptr);
+        GstRegistry* registry = gst_registry_get();
+        GstPluginFeature* feature = gst_registry_lookup_feature(registry, element.constData());
+        QVERIFY(feature);
+        gst_registry_remove_feature(registry, feature);
+        const auto restore = qScopeGuard([&] {
+            gst_registry_add_feature(registry, feature);
+            gst_object_unref(feature);
+        });
+        MediaDevice device;
+        try {
+            device.open(file);
+            QFAIL("opened");
+        } catch (const MediaError& e) {
+            QCOMPARE(e.message(), QStringLiteral("The GStreamer element \"%1\" is missing: "
+                                                 "install the package %2")
+                                      .arg(QString::fromLatin1(element), package));
+        }
+        QVERIFY(!device.isOpen());
     }
 
     // Names that break naive URI pasting, shell use or 8-bit assumptions all open, and the
