@@ -39,6 +39,10 @@ inline QString outputStalled() {
     return QStringLiteral("The sound output stopped responding");
 }
 
+// An error about the file at path as the user is told it: a library's own words put plainly,
+// after the file's name ("clip.wav: ..."), so an error during a sequence says which entry.
+QString aboutFile(const QString& path, const QString& message);
+
 // A GStreamer element that is not installed, and the Debian package that brings it.
 QString missingElement(const char* element);
 

@@ -64,7 +64,7 @@ void requireElements(std::initializer_list<const char*> factories) {
     for (const char* name : factories) {
         GstElementFactory* factory = gst_element_factory_find(name);
         if (!factory)
-            throw MediaError(text::missingElement(name));
+            throw MissingElement(text::missingElement(name));
         gst_object_unref(factory);
     }
 }

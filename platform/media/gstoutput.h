@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mediadevice.h"
+
 #include <QByteArray>
 
 #include <gst/gst.h>
@@ -13,7 +15,13 @@ namespace media::gst {
 // FFmpeg's ADPCM decoders above adpcmdec, which plays only half of a mono ADPCM stream.
 void ensureInit();
 
-// Throws MediaError naming the first of these elements that is not installed, and the
+// An element the device needs is not installed.
+class MissingElement : public MediaError {
+public:
+    using MediaError::MediaError;
+};
+
+// Throws MissingElement naming the first of these elements that is not installed, and the
 // package that brings it.
 void requireElements(std::initializer_list<const char*> factories);
 

@@ -122,7 +122,7 @@ struct MediaDevice::Impl {
                 q,
                 [this, error, file] {
                     if (file == fileSerial.load())
-                        failure(error);
+                        failure(text::aboutFile(fileName, error));
                 },
                 Qt::QueuedConnection);
         };
@@ -164,6 +164,16 @@ struct MediaDevice::Impl {
     // --- open and close --------------------------------------------------------------------
 
     void open(const QString& path) {
+        try {
+            openFile(path);
+        } catch (const gst::MissingElement&) {
+            throw;
+        } catch (const MediaError& e) {
+            throw MediaError(text::aboutFile(path, e.message()));
+        }
+    }
+
+    void openFile(const QString& path) {
         gst::ensureInit();
         MediaFile file(path);
         ++fileSerial;
@@ -300,7 +310,7 @@ struct MediaDevice::Impl {
             return;
         switch (GST_MESSAGE_TYPE(message)) {
         case GST_MESSAGE_ERROR:
-            failure(errorText(message));
+            failure(text::aboutFile(fileName, errorText(message)));
             break;
         case GST_MESSAGE_EOS:
             if (moveRun == run)

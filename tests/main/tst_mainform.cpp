@@ -517,7 +517,8 @@ void TestMainForm::aFileThatCannotBeOpenedShowsOneBox_data() {
     QTest::addColumn<bool>("control");
     QTest::addColumn<QString>("message");
     QTest::newRow("not a media file")
-        << "bad.wav" << false << "The file is not a video (AVI), wave audio (WAV) or MIDI file.";
+        << "bad.wav" << false
+        << "bad.wav: The file is not a video (AVI), wave audio (WAV) or MIDI file.";
     QTest::newRow("deleted after listing") << "gone.wav" << false << "";
     QTest::newRow("focused item deselected") << "b.mid" << true << "No file name was given.";
 }
@@ -750,7 +751,7 @@ void TestMainForm::aPlayThatFailsShowsItsError() {
     const testdriver::Box box = m_answerer->boxes.takeFirst();
     QCOMPARE(box.title, QString("Dunmere Telvo Player"));
     QCOMPARE(box.icon, QMessageBox::Critical);
-    QCOMPARE(box.text, QString("The file cannot be read to its end."));
+    QCOMPARE(box.text, QString("long.wav: The file cannot be read to its end."));
     QCOMPARE(bar->notifyValue(), NotifyResult::Failure);
     QTRY_VERIFY_WITH_TIMEOUT(!form.Timer->isActive(), kPatienceMs);
     QCOMPARE(form.TimeLabel->text(), QString("0:00 to go"));
@@ -1037,10 +1038,11 @@ void TestMainForm::anEntryThatFailsIsRetriedAtTheNextSuccessfulNotice() {
     QTest::mouseClick(form.AutoBtn, Qt::LeftButton);
     QCOMPARE(bar->device()->fileName(), first);
 
-    // The first entry ends; the second cannot be opened: one box, the sequence waits.
+    // The first entry ends; the second cannot be opened: one box, naming the entry, and the
+    // sequence waits.
     QTRY_COMPARE_WITH_TIMEOUT(m_answerer->boxes.size(), 1, kPatienceMs);
     QCOMPARE(m_answerer->boxes[0].text,
-             QString("The file is not a video (AVI), wave audio (WAV) or MIDI file."));
+             QString("2.mid: The file is not a video (AVI), wave audio (WAV) or MIDI file."));
     QVERIFY(Main::AutoPlaying);
     QCOMPARE(form.PlayIndex, 1);
     QVERIFY(!bar->device()->isOpen());

@@ -531,7 +531,8 @@ private slots:
         QCOMPARE(::truncate(paths::toNative(file).constData(), 1000), 0);
         QVERIFY(notices.wait(kPatienceMs));
         QCOMPARE(resultAt(notices, 0), NotifyResult::Failure);
-        QCOMPARE(device.lastError(), QStringLiteral("The file cannot be read to its end"));
+        QCOMPARE(device.lastError(),
+                 QStringLiteral("vanishing.wav: The file cannot be read to its end"));
         QCOMPARE(device.mode(), Mode::Stop);
         QVERIFY(device.position() < 3000);
         QVERIFY(device.isOpen());
@@ -573,7 +574,8 @@ private slots:
         row("avi cut in its header", cut(avi, "cut.avi", 300), "");
         // decodebin dropped the demuxer's error after a video, and the open waited 10 s.
         row("avi cut in its header after a video", cut(avi, "cut2.avi", 300), "demultiplex", avi);
-        row("wav cut in its header", cut(wav, "cut.wav", 30), "wave audio file cannot be read");
+        row("wav cut in its header", cut(wav, "cut.wav", 30),
+            "cut.wav: The wave audio file lacks its format description or its sound data");
         row("mid cut in a track", cut(mid, "cut.mid", 40), "past the end of the file");
         row("avi header then noise",
             file("noise.avi", QByteArray("RIFF\x00\x10\x00\x00"
@@ -584,6 +586,32 @@ private slots:
         row(
             "wav with no sound", [this] { return testmedia::makeWav(path("empty.wav"), 0); },
             "holds no sound");
+        // The library's own words, put plainly, after the file's name.
+        const auto le = [](quint32 v, int bytes) {
+            QByteArray b;
+            for (int i = 0; i < bytes; ++i)
+                b += char((v >> (8 * i)) & 0xFF);
+            return b;
+        };
+        const auto chunk = [&](const QByteArray& id, const QByteArray& data) {
+            return id + le(quint32(data.size()), 4) + data;
+        };
+        const auto fmt = [&](int tag, int rate) {
+            return chunk("fmt ", le(tag, 2) + le(1, 2) + le(rate, 4) + le(rate * 2, 4) + le(2, 2) +
+                                     le(16, 2));
+        };
+        const auto wave = [&](const QByteArray& body) {
+            return "RIFF" + le(quint32(body.size() + 4), 4) + "WAVE" + body;
+        };
+        const QByteArray samples = chunk("data", QByteArray(8000, '\x01'));
+        row("wav without its fmt chunk", file("nofmt.wav", wave(samples)),
+            "nofmt.wav: The wave audio file lacks its format description or its sound data");
+        row("wav with its fmt chunk after the data", file("late.wav", wave(samples + fmt(1, 8000))),
+            "late.wav: The wave audio file lacks its format description or its sound data");
+        row("wav of an unknown format tag", file("tag.wav", wave(fmt(0x1234, 8000) + samples)),
+            "tag.wav: The wave audio file's sound format is unknown or damaged");
+        row("wav of sample rate 0", file("rate0.wav", wave(fmt(1, 0) + samples)),
+            "rate0.wav: The wave audio file's format description is damaged");
         row("mid with no tracks", file("notracks.mid", testmedia::midiHeader(1, 0, 480)),
             "no tracks");
         row("mid with division 0",
@@ -612,7 +640,7 @@ private slots:
                 QFile::remove(p);
                 return p;
             },
-            "cannot be found");
+            "gone.wav: The file cannot be found");
         row(
             "empty name", [] { return QString(); }, "No file name");
         row(
