@@ -50,6 +50,12 @@ void ensureInit() {
                 gst_object_unref(feature);
             }
         }
+        // autoaudiosink tries the OpenAL sink only when the sound server's and ALSA's have
+        // failed, where it fails too, and prints its library's complaint on the terminal.
+        if (GstPluginFeature* openal = gst_registry_lookup_feature(registry, "openalsink")) {
+            gst_plugin_feature_set_rank(openal, GST_RANK_NONE);
+            gst_object_unref(openal);
+        }
     });
 }
 

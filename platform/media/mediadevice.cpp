@@ -42,7 +42,7 @@ namespace {
 // pipeline up (its output has stalled) and builds a fresh one.
 constexpr int kIdleWaitMs = 100;
 // How long the device's end waits for its pipelines to come down.
-constexpr int kReleaseWaitMs = 500;
+constexpr int kReleaseWaitMs = 250;
 // How long a play waits for an output that has stopped taking sound before it fails, and how
 // often it looks.
 constexpr qint64 kOutputPatienceMs = 8000;
