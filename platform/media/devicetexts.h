@@ -24,6 +24,11 @@ inline QString notReadyInTime() {
 inline QString videoCannotPlay(const QString& why) {
     return QStringLiteral("The video cannot be played: %1").arg(why);
 }
+inline QString videoCodecUnknown(const QString& codec) {
+    return QStringLiteral("The video's picture cannot be shown: no installed decoder reads its "
+                          "codec (%1)")
+        .arg(codec);
+}
 inline QString videoHoldsNoFrames() {
     return QStringLiteral("The video holds no frames");
 }

@@ -208,6 +208,9 @@ struct MediaDevice::Impl {
             throw MediaError(text::badFileName());
         p.setUri(uri);
         const QString error = p.prepare();
+        const QString unknownCodec = p.missingVideoCodec();
+        if (!unknownCodec.isEmpty())
+            throw MediaError(text::videoCodecUnknown(unknownCodec));
         if (!error.isEmpty())
             throw MediaError(text::videoCannotPlay(error));
         gint64 duration = -1;

@@ -1,5 +1,6 @@
 #include "pipeline.h"
 
+#include "avicodecs.h"
 #include "devicetexts.h"
 #include "mediafile.h"
 #include "quieterrors.h"
@@ -63,6 +64,8 @@ Pipeline::~Pipeline() {
 void Pipeline::buildVideo() {
     m_generation = gst::outputGeneration();
     gst::requireElements({"playbin", "videoconvertscale", "capsfilter", "appsink"});
+    static std::once_flag namer;
+    std::call_once(namer, &avicodecs::registerNamer);
     m_output = gst::makeAudioOutput();
     watchOutput();
     m_element = gst_element_factory_make("playbin", nullptr);
@@ -372,10 +375,16 @@ QString Pipeline::waitReady() {
     }
 }
 
+QString Pipeline::missingVideoCodec() {
+    std::lock_guard<std::mutex> guard(m_errorLock);
+    return m_missingVideo;
+}
+
 void Pipeline::clearErrors() {
     std::lock_guard<std::mutex> guard(m_errorLock);
     m_firstError.clear();
     m_quietError.clear();
+    m_missingVideo.clear();
     if (m_quietSource)
         gst_object_unref(m_quietSource);
     m_quietSource = nullptr;
@@ -390,6 +399,20 @@ GstBusSyncReply Pipeline::onBusMessage(GstBus*, GstMessage* message, gpointer da
         std::lock_guard<std::mutex> guard(p->m_errorLock);
         if (p->m_firstError.isEmpty())
             p->m_firstError = errorText(message);
+    }
+    // decodebin found no decoder for a stream: for a video stream, the picture cannot show.
+    if (type == GST_MESSAGE_ELEMENT && gst_message_has_name(message, "missing-plugin")) {
+        const GstStructure* s = gst_message_get_structure(message);
+        const GstCaps* caps = nullptr;
+        if (const GValue* detail = gst_structure_get_value(s, "detail");
+            detail && GST_VALUE_HOLDS_CAPS(detail))
+            caps = gst_value_get_caps(detail);
+        if (caps && !gst_caps_is_empty(caps) &&
+            g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "video/")) {
+            std::lock_guard<std::mutex> guard(p->m_errorLock);
+            if (p->m_missingVideo.isEmpty())
+                p->m_missingVideo = avicodecs::codecName(caps);
+        }
     }
     if (type == GST_MESSAGE_ERROR || type == GST_MESSAGE_EOS ||
         (type == GST_MESSAGE_ELEMENT && gst_message_has_name(message, "level"))) {

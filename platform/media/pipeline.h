@@ -65,6 +65,10 @@ public:
     // The frame duration of the prerolled video, when it says one.
     std::optional<qint64> frameMs() const;
 
+    // The codec (its FourCC) of a video stream that no installed decoder takes, met since the
+    // last move began; empty when there is none.
+    QString missingVideoCodec();
+
     // Waits at most timeoutMs for the worker to be idle; false when it is still busy.
     bool waitIdle(int timeoutMs);
     // Brings the pipeline to PAUSED with its file and waits: the error text, or empty.
@@ -126,6 +130,7 @@ private:
     QString m_quietError;               // the first error that no bus carried
     GstObject* m_quietSource = nullptr; // the element that posted it
     gint64 m_quietAtUs = 0;
+    QString m_missingVideo;
 
     std::mutex m_feedLock; // guards the pointer only, never held across a read
     std::shared_ptr<Feed> m_feed;

@@ -122,6 +122,7 @@ private slots:
     void closeWhilePlayingEndsTheWindow();
     void aStalledOutputNeverFreezesTheWindow();
     void aPlayThatFailsShowsItsError();
+    void anAviOfSoundAloneKeepsTheIdleDisplay();
     void timerTickAgainstEachDeviceState_data();
     void timerTickAgainstEachDeviceState();
 
@@ -755,6 +756,27 @@ void TestMainForm::aPlayThatFailsShowsItsError() {
     QCOMPARE(bar->notifyValue(), NotifyResult::Failure);
     QTRY_VERIFY_WITH_TIMEOUT(!form.Timer->isActive(), kPatienceMs);
     QCOMPARE(form.TimeLabel->text(), QString("0:00 to go"));
+}
+
+// The window learns from the device whether a file has a picture: an AVI of sound alone
+// plays with the idle display kept.
+void TestMainForm::anAviOfSoundAloneKeepsTheIdleDisplay() {
+    TForm1& form = *m_form;
+    QDir(m_dir.path()).mkpath("sound");
+    QVERIFY(!testmedia::ffmpeg(path("sound/tone.avi"),
+                               {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050", "-t",
+                                "0.8", "-c:a", "pcm_s16le"})
+                 .isEmpty());
+    chooseFolder(path("sound"));
+    QVERIFY(clickFile("tone.avi"));
+    QSignalSpy notices(form.Player, &TMediaPlayer::OnNotify);
+    press(btPlay);
+    QVERIFY(!Main::PlayingVideo);
+    QVERIFY(idleDisplayShown(form));
+    QVERIFY(waitPlaying(100));
+    QVERIFY(idleDisplayShown(form));
+    QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kPatienceMs);
+    QCOMPARE(form.Player->notifyValue(), NotifyResult::Successful);
 }
 
 void TestMainForm::playSetsKindsAndNameFromTheFile_data() {

@@ -732,6 +732,61 @@ private slots:
         QVERIFY(!device.isOpen());
     }
 
+    // AVI files whose video the AVI reader leaves unnamed (as FFmpeg writes them): a VP9
+    // picture shows; a codec that no installed decoder reads fails the open, naming its FourCC,
+    // rather than playing the sound alone; an AVI of sound alone plays it, with no picture.
+    void aviCodecs() {
+        const QStringList red = {"-f", "lavfi", "-i", "color=c=red:size=160x120:rate=25"};
+        const QStringList tone = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050"};
+        const QString vp9 = testmedia::ffmpeg(
+            path("vp9.avi"),
+            red + tone + QStringList{"-t", "0.6", "-c:v", "libvpx-vp9", "-c:a", "pcm_s16le"});
+        const QString soundOnly = testmedia::ffmpeg(
+            path("soundonly.avi"), tone + QStringList{"-t", "0.6", "-c:a", "pcm_s16le"});
+        QVERIFY(!vp9.isEmpty() && !soundOnly.isEmpty());
+
+        MediaDevice device;
+        QSignalSpy frames(&device, &MediaDevice::frameReady);
+        QSignalSpy notices(&device, &MediaDevice::notify);
+        device.open(vp9);
+        QVERIFY(device.hasVideo());
+        QVERIFY(qAbs(device.length() - 600) <= 50);
+        device.setDisplayRect(QRect(0, 0, 160, 120));
+        device.play(true);
+        QVERIFY(notices.wait(kPatienceMs));
+        QCOMPARE(resultAt(notices, 0), NotifyResult::Successful);
+        QVERIFY(!frames.isEmpty());
+        const QImage frame = frames.last().at(0).value<QImage>();
+        QVERIFY2(nearColour(frame.pixel(80, 60), Qt::red),
+                 qPrintable(QColor(frame.pixel(80, 60)).name()));
+
+        device.open(soundOnly);
+        QCOMPARE(device.type(), DeviceType::DigitalVideo);
+        QVERIFY(!device.hasVideo());
+        device.play(true);
+        QVERIFY(notices.wait(kPatienceMs));
+        QCOMPARE(notices.count(), 2);
+        QCOMPARE(resultAt(notices, 1), NotifyResult::Successful);
+        QCOMPARE(device.position(), device.length());
+
+        // The colour bars' MJPEG renamed to a FourCC nobody knows, with sound and without.
+        for (const AviAudio audio : {AviAudio::Pcm, AviAudio::None}) {
+            QFile made(testmedia::makeAvi(path("zzzz.tmp"), 400, 64, 48, audio));
+            QVERIFY(made.open(QIODevice::ReadOnly));
+            const QString unknown =
+                testmedia::writeFile(path("zzzz.avi"), made.readAll().replace("MJPG", "ZZZZ"));
+            try {
+                device.open(unknown);
+                QFAIL("opened");
+            } catch (const MediaError& e) {
+                QCOMPARE(e.message(), QStringLiteral("zzzz.avi: The video's picture cannot be "
+                                                     "shown: no installed decoder reads its codec "
+                                                     "(ZZZZ)"));
+            }
+            QVERIFY(!device.isOpen());
+        }
+    }
+
     // Names that break naive URI pasting, shell use or 8-bit assumptions all open, and the
     // path is never cut.
     void awkwardNames_data() {
