@@ -19,6 +19,8 @@ constexpr GstClockTime kReadyWait = 10 * GST_SECOND;
 // How long a preroll may stay pending after an error that did not reach the bus before the
 // error counts: an element that decodebin gave up on is gone from the pipeline by then.
 constexpr gint64 kQuietErrorGraceUs = 250 * 1000;
+// How long an open waits for the audio output before it takes the file as ready without it.
+constexpr GstClockTime kOutputGrace = 300 * GST_MSECOND;
 // Frames pushed per appsrc buffer: about 46 ms at 44.1 kHz.
 constexpr qint64 kChunkFrames = 2048;
 
@@ -299,8 +301,9 @@ QString Pipeline::apply(const Job& job) {
     m_playing = false;
     clearErrors();
     if (job.prepare) {
+        m_framePrerolled = false;
         gst_element_set_state(m_element, GST_STATE_PAUSED);
-        return waitReady();
+        return waitReady(true);
     }
     QString error;
     const Move& move = job.move;
@@ -344,8 +347,10 @@ QString Pipeline::apply(const Job& job) {
 }
 
 // Waits for a state change under way; answers the error text, or empty on success. Waits in
-// short steps, so that an error that no bus carried ends the wait too.
-QString Pipeline::waitReady() {
+// short steps, so that an error that no bus carried ends the wait too. Opening, the file is
+// ready before the output is: once the wait has lasted kOutputGraceUs, a sound file is ready
+// as it is, and a video once its first frame is decoded and its length known.
+QString Pipeline::waitReady(bool opening) {
     constexpr GstClockTime kStep = 20 * GST_MSECOND;
     for (GstClockTime waited = 0;; waited += kStep) {
         const GstStateChangeReturn r = gst_element_get_state(m_element, nullptr, nullptr, kStep);
@@ -370,6 +375,8 @@ QString Pipeline::waitReady() {
             if (kept)
                 return quiet;
         }
+        if (opening && waited >= kOutputGrace && outputLate())
+            return QString();
         if (waited >= kReadyWait)
             return text::notReadyInTime();
     }
@@ -378,6 +385,15 @@ QString Pipeline::waitReady() {
 QString Pipeline::missingVideoCodec() {
     std::lock_guard<std::mutex> guard(m_errorLock);
     return m_missingVideo;
+}
+
+// All that the open needs is known; only the output has not prerolled.
+bool Pipeline::outputLate() const {
+    if (m_kind == Kind::Pcm)
+        return true;
+    gint64 duration = -1;
+    return m_framePrerolled && gst_element_query_duration(m_element, GST_FORMAT_TIME, &duration) &&
+           duration > 0;
 }
 
 void Pipeline::clearErrors() {
@@ -497,6 +513,7 @@ gboolean Pipeline::onSeekData(GstAppSrc*, guint64 offset, gpointer data) {
 GstFlowReturn Pipeline::onPreroll(GstAppSink* sink, gpointer data) {
     auto* p = static_cast<Pipeline*>(data);
     GstSample* sample = gst_app_sink_pull_preroll(sink);
+    p->m_framePrerolled = true;
     std::lock_guard<std::mutex> guard(p->m_hooksLock);
     if (p->m_hooks.frame)
         p->m_hooks.frame(sample);

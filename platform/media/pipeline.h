@@ -102,7 +102,8 @@ private:
     void buildPcm();
     void work();
     QString apply(const Job& job);
-    QString waitReady();
+    QString waitReady(bool opening = false);
+    bool outputLate() const;
     void clearErrors();
     void tearDown();
     void watchOutput();
@@ -148,6 +149,7 @@ private:
     std::atomic<gint64> m_busySinceUs{0};
     std::atomic<gint64> m_aliveAtUs{0};
     std::atomic<bool> m_playing{false};
+    std::atomic<bool> m_framePrerolled{false};
 };
 
 } // namespace media

@@ -23,7 +23,8 @@ struct TestStallSinkClass {
 
 G_DEFINE_TYPE(TestStallSink, test_stall_sink, GST_TYPE_BASE_SINK)
 
-GstFlowReturn render(GstBaseSink*, GstBuffer*) {
+// Both the first buffer (preroll) and every other one (render) wait while stalled.
+GstFlowReturn hold(GstBaseSink*, GstBuffer*) {
     g_mutex_lock(&lock);
     inRender = true;
     g_cond_broadcast(&changed);
@@ -41,7 +42,8 @@ void test_stall_sink_class_init(TestStallSinkClass* klass) {
     gst_element_class_add_static_pad_template(element, &sinkTemplate);
     gst_element_class_set_static_metadata(element, "Stalling test sink", "Sink/Audio",
                                           "Blocks in render while stalled", "tests");
-    GST_BASE_SINK_CLASS(klass)->render = render;
+    GST_BASE_SINK_CLASS(klass)->render = hold;
+    GST_BASE_SINK_CLASS(klass)->preroll = hold;
 }
 
 void test_stall_sink_init(TestStallSink* self) {

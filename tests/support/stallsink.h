@@ -1,8 +1,8 @@
 #pragma once
 
 // An audio output that stalls on purpose, as a sound server frozen in place does: a sink
-// element, "teststallsink", that plays in real time and, while stalled, blocks in render
-// (ignoring every request to unblock) until released. Choose it with
+// element, "teststallsink", that plays in real time and, while stalled, blocks in render and
+// in preroll (ignoring every request to unblock) until released. Choose it with
 // media::setOutputSinkFactory("teststallsink").
 namespace stallsink {
 
