@@ -40,7 +40,7 @@ namespace {
 
 // How long an open waits for the previous file's pipeline to come down before it gives that
 // pipeline up (its output has stalled) and builds a fresh one.
-constexpr int kIdleWaitMs = 100;
+constexpr int kIdleWaitMs = 50;
 // How long the device's end waits for its pipelines to come down.
 constexpr int kReleaseWaitMs = 250;
 // How long a play waits for an output that has stopped taking sound before it fails, and how

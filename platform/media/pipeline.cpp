@@ -20,7 +20,7 @@ constexpr GstClockTime kReadyWait = 10 * GST_SECOND;
 // error counts: an element that decodebin gave up on is gone from the pipeline by then.
 constexpr gint64 kQuietErrorGraceUs = 250 * 1000;
 // How long an open waits for the audio output before it takes the file as ready without it.
-constexpr GstClockTime kOutputGrace = 300 * GST_MSECOND;
+constexpr GstClockTime kOutputGrace = 150 * GST_MSECOND;
 // Frames pushed per appsrc buffer: about 46 ms at 44.1 kHz.
 constexpr qint64 kChunkFrames = 2048;
 
