@@ -272,7 +272,8 @@ void TForm1::PlayerClick(QObject*, TMPBtnType Button, bool&) {
         Gauge->setMaxValue(Player->Length());
         Gauge->setShowText(true);
         EnableTimer();
-        PlayingVideo = isVideoFile(Player->fileName());
+        // A video by its name, and by the device: an AVI of sound alone keeps the idle display.
+        PlayingVideo = isVideoFile(Player->fileName()) && Player->device()->hasVideo();
         PlayingMidi = isMidiFile(Player->fileName());
         if (PlayingVideo)
             ShowIdleDisplay(false);
@@ -339,6 +340,10 @@ void TForm1::AutoBtnClick(QObject*) {
 }
 
 void TForm1::PlayerNotify(QObject*) {
+    // A play that failed says why in the error box; it does not move a sequence on.
+    if (Player->notifyValue() == media::NotifyResult::Failure &&
+        !Player->device()->lastError().isEmpty())
+        throw media::MediaError(Player->device()->lastError());
     if (!AutoPlaying || Player->notifyValue() != media::NotifyResult::Successful)
         return;
     StartNextEntry();
@@ -353,7 +358,7 @@ void TForm1::StartNextEntry() {
     Gauge->setProgress(0);
     Gauge->setMaxValue(Player->Length());
     Gauge->setShowText(true);
-    PlayingVideo = isVideoFile(Name);
+    PlayingVideo = isVideoFile(Name) && Player->device()->hasVideo();
     // The knob addresses the device that is sounding, for every entry.
     PlayingMidi = isMidiFile(Name);
     if (PlayingVideo) {

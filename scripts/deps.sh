@@ -10,6 +10,7 @@ packages=(
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
     gstreamer1.0-libav gstreamer1.0-alsa gstreamer1.0-tools gstreamer1.0-plugins-base-apps
     libsndfile1-dev libfluidsynth-dev timgm6mb-soundfont
+    ffmpeg
     libbenchmark-dev
     fonts-liberation2 fonts-dejavu-core
     xvfb xauth xdotool imagemagick x11-utils openbox

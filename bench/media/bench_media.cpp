@@ -1,8 +1,10 @@
 // Media device benchmarks: open-to-ready of each kind, first (in a fresh process, so GStreamer's
-// start and the soundfont load count) and warm (the kind's pipeline and synthesizer kept), and
-// the CPU time to play a 20 s 640x480 MJPEG AVI through the device next to gst-play-1.0 playing
-// the same file in the same run.
+// start and the soundfont load count) and warm (the kind's pipeline and synthesizer kept), the
+// CPU time to play a 20 s 640x480 MJPEG AVI through the device next to gst-play-1.0 playing
+// the same file in the same run, and the time each transport command takes to return while the
+// audio output is stalled (aim: under 5 ms).
 #include "mediadevice.h"
+#include "stallsink.h"
 #include "testmedia.h"
 
 #include <QCoreApplication>
@@ -159,6 +161,89 @@ void BM_PlayCpu_GstPlay(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlayCpu_GstPlay)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Each command against a device whose output has stalled (its sink blocked in render): the
+// time until the command returns. A command the next one needs undone is undone untimed.
+void BM_StalledCommand(benchmark::State& state) {
+    static const char* const names[] = {
+        "pause", "resume", "stop", "seek", "step", "back", "display rectangle", "open"};
+    const int command = int(state.range(0));
+    const int kind = int(state.range(1));
+    state.SetLabel(QStringLiteral("%1 %2").arg(names[command], nameOf(kind)).toStdString());
+    stallsink::registerElement();
+    media::setOutputSinkFactory("teststallsink");
+    {
+        media::MediaDevice device;
+        device.open(fileOf(kind));
+        stallsink::stall();
+        device.play(false);
+        const auto stalled = [] {
+            QElapsedTimer wait;
+            wait.start();
+            while (!stallsink::blocking() && wait.elapsed() < 20000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            return stallsink::blocking();
+        };
+        bool flip = false;
+        for (auto _ : state) {
+            flip = !flip;
+            if (command == 7)
+                device.play(false);
+            if (!stalled()) {
+                state.SkipWithError("the output did not stall");
+                break;
+            }
+            if (command == 1)
+                device.pause();
+            QElapsedTimer clock;
+            clock.start();
+            switch (command) {
+            case 0:
+                device.pause();
+                break;
+            case 1:
+                device.resume();
+                break;
+            case 2:
+                device.stop();
+                break;
+            case 3:
+                device.seek(flip ? 500 : 1000);
+                break;
+            case 4:
+                device.step(1);
+                break;
+            case 5:
+                device.step(-1);
+                break;
+            case 6:
+                device.setDisplayRect(flip ? QRect(2, 2, 286, 230) : QRect(0, 0, 160, 120));
+                break;
+            default:
+                device.open(fileOf(kind));
+                break;
+            }
+            state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+            if (command == 0 || command == 2)
+                device.play(false);
+            QCoreApplication::processEvents();
+        }
+        stallsink::release();
+    }
+    media::setOutputSinkFactory(QByteArray());
+}
+BENCHMARK(BM_StalledCommand)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})
+    ->ArgsProduct({{4, 5, 6}, {1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200);
+// Opening a file while the last one's output is stalled: the stalled pipeline is given up.
+BENCHMARK(BM_StalledCommand)
+    ->ArgsProduct({{7}, {0, 1, 2}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 } // namespace
 

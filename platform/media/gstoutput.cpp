@@ -1,4 +1,5 @@
 #include "gstoutput.h"
+#include "devicetexts.h"
 #include "mediadevice.h"
 
 #include <QByteArray>
@@ -17,6 +18,8 @@ namespace {
 std::atomic<bool> silent{false};
 std::atomic<bool> monitor{false};
 std::atomic<int> generation{0};
+std::mutex sinkLock;
+QByteArray sinkFactory;
 
 bool exists(const QByteArray& path) {
     return !path.isEmpty() && access(path.constData(), F_OK) == 0;
@@ -63,6 +66,13 @@ void setSilentOutput(bool on) {
         ++generation;
 }
 
+void setOutputSinkFactory(const QByteArray& factory) {
+    std::lock_guard<std::mutex> guard(sinkLock);
+    if (sinkFactory != factory)
+        ++generation;
+    sinkFactory = factory;
+}
+
 void setOutputLevelMonitor(bool on) {
     if (monitor.exchange(on) != on)
         ++generation;
@@ -86,6 +96,12 @@ void ensureInit() {
                 gst_object_unref(feature);
             }
         }
+        // autoaudiosink tries the OpenAL sink only when the sound server's and ALSA's have
+        // failed, where it fails too, and prints its library's complaint on the terminal.
+        if (GstPluginFeature* openal = gst_registry_lookup_feature(registry, "openalsink")) {
+            gst_plugin_feature_set_rank(openal, GST_RANK_NONE);
+            gst_object_unref(openal);
+        }
     });
 }
 
@@ -96,7 +112,25 @@ bool levelMonitor() {
     return monitor.load();
 }
 
+void requireElements(std::initializer_list<const char*> factories) {
+    for (const char* name : factories) {
+        GstElementFactory* factory = gst_element_factory_find(name);
+        if (!factory)
+            throw MissingElement(text::missingElement(name));
+        gst_object_unref(factory);
+    }
+}
+
 AudioOutput makeAudioOutput() {
+    const QByteArray chosen = [] {
+        std::lock_guard<std::mutex> guard(sinkLock);
+        return sinkFactory;
+    }();
+    const bool fake = chosen.isEmpty() && (silent.load() || !soundSystemPresent());
+    requireElements({"audioconvert", "volume", "audiopanorama", monitor.load() ? "level" : "volume",
+                     !chosen.isEmpty() ? chosen.constData()
+                     : fake            ? "fakesink"
+                                       : "autoaudiosink"});
     AudioOutput out;
     out.bin = gst_bin_new(nullptr);
     GstElement* in = gst_element_factory_make("audioconvert", nullptr);
@@ -105,7 +139,9 @@ AudioOutput makeAudioOutput() {
     gst_util_set_object_arg(G_OBJECT(out.panorama), "method", "simple");
     GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
     GstElement* sink;
-    if (silent.load() || !soundSystemPresent()) {
+    if (!chosen.isEmpty()) {
+        sink = gst_element_factory_make(chosen.constData(), nullptr);
+    } else if (fake) {
         sink = gst_element_factory_make("fakesink", nullptr);
         g_object_set(sink, "sync", TRUE, nullptr);
     } else {

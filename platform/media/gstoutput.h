@@ -1,8 +1,12 @@
 #pragma once
 
+#include "mediadevice.h"
+
 #include <QByteArray>
 
 #include <gst/gst.h>
+
+#include <initializer_list>
 
 // GStreamer set-up shared by the media device's pipelines.
 namespace media::gst {
@@ -10,6 +14,16 @@ namespace media::gst {
 // Initialises GStreamer on first use (so program start pays nothing for it) and ranks
 // FFmpeg's ADPCM decoders above adpcmdec, which plays only half of a mono ADPCM stream.
 void ensureInit();
+
+// An element the device needs is not installed.
+class MissingElement : public MediaError {
+public:
+    using MediaError::MediaError;
+};
+
+// Throws MissingElement naming the first of these elements that is not installed, and the
+// package that brings it.
+void requireElements(std::initializer_list<const char*> factories);
 
 // The audio output every kind of media plays through:
 // audioconvert ! volume ! audiopanorama method=simple ! audioconvert [! level] ! sink

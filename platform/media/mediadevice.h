@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QObject>
 #include <QRect>
@@ -40,6 +41,9 @@ QString typeName(DeviceType type);
 // card. With the level monitor on, the output measures what it plays after the volume and
 // balance stages and every device reports it through outputLevel().
 void setSilentOutput(bool silent);
+// The sink element the output plays into, by factory name (a test's own sink, say); empty
+// returns to the choice above.
+void setOutputSinkFactory(const QByteArray& factory);
 void setOutputLevelMonitor(bool on);
 
 class MediaDevice : public QObject {
@@ -56,6 +60,9 @@ public:
     bool isOpen() const;
     DeviceType type() const;
     QString fileName() const;
+    // The text of the first error of the last play that ended in failure (empty when none has
+    // since the file was opened); it is there when the Failure notice arrives.
+    QString lastError() const;
 
     // Commands. notify asks for a completion notice when the command ends; a pending
     // notice is superseded by a new command that asks for one, and aborted by stop or

@@ -291,6 +291,8 @@ public:
     }
 
     bool running() const { return m_process.state() == QProcess::Running; }
+    // What the program has printed (its standard output and error) and not yet read.
+    QByteArray output() { return m_process.readAll(); }
     // The process's state and output so far, for a failure's report.
     QString describe() {
         QString text = running()
@@ -476,6 +478,9 @@ void TelvoE2E::playVideoWaveAndSelection() {
     m_telvo->save("auto-ended");
 
     QVERIFY(m_telvo->close());
+    // Nothing on the terminal: no sound library's complaints about a missing device.
+    const QByteArray said = m_telvo->output();
+    QVERIFY2(said.isEmpty(), said.constData());
 }
 
 // A selection played in turn, driven with the mouse alone: Auto right after a stopped play,

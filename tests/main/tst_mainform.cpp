@@ -11,6 +11,7 @@
 #include "mainform.h"
 #include "nativepath.h"
 #include "playerlogic.h"
+#include "stallsink.h"
 #include "testmedia.h"
 #include "testsupport.h"
 #include "windowdriver.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +30,8 @@
 #include <functional>
 #include <memory>
 #include <utility>
+
+#include <unistd.h>
 
 using media::Mode;
 using media::NotifyResult;
@@ -116,6 +120,9 @@ private slots:
     void playSetsKindsAndNameFromTheFile();
     void playPressedWithNoDeviceShowsTheError();
     void closeWhilePlayingEndsTheWindow();
+    void aStalledOutputNeverFreezesTheWindow();
+    void aPlayThatFailsShowsItsError();
+    void anAviOfSoundAloneKeepsTheIdleDisplay();
     void timerTickAgainstEachDeviceState_data();
     void timerTickAgainstEachDeviceState();
 
@@ -511,7 +518,8 @@ void TestMainForm::aFileThatCannotBeOpenedShowsOneBox_data() {
     QTest::addColumn<bool>("control");
     QTest::addColumn<QString>("message");
     QTest::newRow("not a media file")
-        << "bad.wav" << false << "The file is not a video (AVI), wave audio (WAV) or MIDI file.";
+        << "bad.wav" << false
+        << "bad.wav: The file is not a video (AVI), wave audio (WAV) or MIDI file.";
     QTest::newRow("deleted after listing") << "gone.wav" << false << "";
     QTest::newRow("focused item deselected") << "b.mid" << true << "No file name was given.";
 }
@@ -672,6 +680,103 @@ void TestMainForm::pauseResumeStopAndReplay() {
     QVERIFY(idleDisplayHidden(form));
     QVERIFY(form.Timer->isActive());
     press(btStop);
+}
+
+// An output that stalls (its sink blocked in render, as a frozen sound server leaves it) holds
+// up neither the buttons, nor a click on another file, nor the window's timer and marquee;
+// once it is back the play goes on to its end.
+void TestMainForm::aStalledOutputNeverFreezesTheWindow() {
+    TForm1& form = *m_form;
+    TMediaPlayer* bar = form.Player;
+    stallsink::registerElement();
+    media::setOutputSinkFactory("teststallsink");
+    const auto restore = qScopeGuard([] {
+        stallsink::release();
+        media::setOutputSinkFactory(QByteArray());
+    });
+    chooseFolder(path("kinds"));
+    QVERIFY(clickFile("tone.wav"));
+    stallsink::stall();
+    QSignalSpy notices(bar, &TMediaPlayer::OnNotify);
+    press(btPlay);
+    QTRY_VERIFY_WITH_TIMEOUT(stallsink::blocking(), kPatienceMs);
+
+    press(btPause);
+    QCOMPARE(bar->Mode(), Mode::Pause);
+    press(btPlay);
+    QCOMPARE(bar->Mode(), Mode::Play);
+    press(btStop);
+    QCOMPARE(bar->Mode(), Mode::Stop);
+    QCOMPARE(form.TimeLabel->text(), QString("0:00 to go"));
+    // Another file opens while the output is still stalled, and a video takes its rectangle.
+    QVERIFY(clickFile("clip.avi"));
+    QCOMPARE(bar->Mode(), Mode::Stop);
+    press(btPlay);
+    QCOMPARE(bar->Mode(), Mode::Play);
+    press(btStep);
+    QCOMPARE(bar->Mode(), Mode::Stop);
+    press(btPlay);
+    QTRY_VERIFY_WITH_TIMEOUT(stallsink::blocking(), kPatienceMs);
+
+    // The window's own timers go on: the marquee moves, the progress timer ticks.
+    press(btStop);
+    QVERIFY(idleDisplayShown(form));
+    const auto motion = form.Marque->Motion();
+    QTRY_VERIFY_WITH_TIMEOUT(form.Marque->Motion().TextPos != motion.TextPos, kPatienceMs);
+    QVERIFY(QSignalSpy(form.Timer, &QTimer::timeout).wait(kPatienceMs));
+    QVERIFY(stallsink::blocking());
+
+    // Back: the video plays to its end.
+    notices.clear();
+    press(btPlay);
+    stallsink::release();
+    QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kPatienceMs);
+    QCOMPARE(bar->notifyValue(), NotifyResult::Successful);
+    QCOMPARE(bar->Position(), bar->Length());
+}
+
+// A play that fails (its file cut short while it plays) shows why in the one error box, and
+// the window goes on.
+void TestMainForm::aPlayThatFailsShowsItsError() {
+    TForm1& form = *m_form;
+    TMediaPlayer* bar = form.Player;
+    QDir(m_dir.path()).mkpath("cut");
+    const QString file = testmedia::makeWav(path("cut/long.wav"), 4000);
+    QVERIFY(!file.isEmpty());
+    chooseFolder(path("cut"));
+    QVERIFY(clickFile("long.wav"));
+    press(btPlay);
+    QVERIFY(waitPlaying(100));
+    QCOMPARE(::truncate(paths::toNative(file).constData(), 1000), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_answerer->boxes.size(), 1, kPatienceMs);
+    const testdriver::Box box = m_answerer->boxes.takeFirst();
+    QCOMPARE(box.title, QString("Dunmere Telvo Player"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.text, QString("long.wav: The file cannot be read to its end."));
+    QCOMPARE(bar->notifyValue(), NotifyResult::Failure);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.Timer->isActive(), kPatienceMs);
+    QCOMPARE(form.TimeLabel->text(), QString("0:00 to go"));
+}
+
+// The window learns from the device whether a file has a picture: an AVI of sound alone
+// plays with the idle display kept.
+void TestMainForm::anAviOfSoundAloneKeepsTheIdleDisplay() {
+    TForm1& form = *m_form;
+    QDir(m_dir.path()).mkpath("sound");
+    QVERIFY(!testmedia::ffmpeg(path("sound/tone.avi"),
+                               {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050", "-t",
+                                "0.8", "-c:a", "pcm_s16le"})
+                 .isEmpty());
+    chooseFolder(path("sound"));
+    QVERIFY(clickFile("tone.avi"));
+    QSignalSpy notices(form.Player, &TMediaPlayer::OnNotify);
+    press(btPlay);
+    QVERIFY(!Main::PlayingVideo);
+    QVERIFY(idleDisplayShown(form));
+    QVERIFY(waitPlaying(100));
+    QVERIFY(idleDisplayShown(form));
+    QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kPatienceMs);
+    QCOMPARE(form.Player->notifyValue(), NotifyResult::Successful);
 }
 
 void TestMainForm::playSetsKindsAndNameFromTheFile_data() {
@@ -955,10 +1060,11 @@ void TestMainForm::anEntryThatFailsIsRetriedAtTheNextSuccessfulNotice() {
     QTest::mouseClick(form.AutoBtn, Qt::LeftButton);
     QCOMPARE(bar->device()->fileName(), first);
 
-    // The first entry ends; the second cannot be opened: one box, the sequence waits.
+    // The first entry ends; the second cannot be opened: one box, naming the entry, and the
+    // sequence waits.
     QTRY_COMPARE_WITH_TIMEOUT(m_answerer->boxes.size(), 1, kPatienceMs);
     QCOMPARE(m_answerer->boxes[0].text,
-             QString("The file is not a video (AVI), wave audio (WAV) or MIDI file."));
+             QString("2.mid: The file is not a video (AVI), wave audio (WAV) or MIDI file."));
     QVERIFY(Main::AutoPlaying);
     QCOMPARE(form.PlayIndex, 1);
     QVERIFY(!bar->device()->isOpen());

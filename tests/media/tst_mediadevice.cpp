@@ -2,17 +2,20 @@
 #include "mediadevice.h"
 #include "midisource.h"
 #include "nativepath.h"
+#include "stallsink.h"
 #include "testmedia.h"
 #include "testsupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
+#include <gst/gst.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -227,6 +230,96 @@ private slots:
         QCOMPARE(device.position(), qint64(0));
     }
 
+    // With the output stalled (its sink blocked in render, deaf to every request to unblock,
+    // as a frozen sound server is), every command returns with the mode already its target;
+    // opening another file gives the stalled pipeline up; released, the play goes on to its
+    // end. A command that waited on the output would hang here.
+    void stalledOutput_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("wav") << wav;
+        QTest::newRow("avi") << avi;
+        QTest::newRow("mid") << mid;
+    }
+    void stalledOutput() {
+        QFETCH(QString, file);
+        stallsink::registerElement();
+        media::setOutputSinkFactory("teststallsink");
+        const auto restore = qScopeGuard([] {
+            stallsink::release();
+            media::setOutputSinkFactory(QByteArray());
+        });
+        MediaDevice device;
+        QSignalSpy notices(&device, &MediaDevice::notify);
+        device.open(file);
+        const qint64 length = device.length();
+        stallsink::stall();
+        device.play(true);
+        QTRY_VERIFY_WITH_TIMEOUT(stallsink::blocking(), kPatienceMs);
+
+        device.pause();
+        QCOMPARE(device.mode(), Mode::Pause);
+        device.resume();
+        QCOMPARE(device.mode(), Mode::Play);
+        device.stop();
+        QCOMPARE(device.mode(), Mode::Stop);
+        device.seek(length / 2);
+        QCOMPARE(device.mode(), Mode::Stop);
+        QCOMPARE(device.position(), length / 2);
+        if (device.canStep()) {
+            device.step(1);
+            device.step(-1);
+            QCOMPARE(device.position(), length / 2);
+        }
+        device.setDisplayRect(QRect(0, 0, 100, 80));
+        device.play(true);
+        QCOMPARE(device.mode(), Mode::Play);
+        device.pause();
+        QCOMPARE(device.mode(), Mode::Pause);
+        device.resume();
+        QCOMPARE(device.mode(), Mode::Play);
+        QVERIFY(stallsink::blocking());
+
+        stallsink::release();
+        QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 2, kPatienceMs);
+        QCOMPARE(resultAt(notices, 0), NotifyResult::Aborted);
+        QCOMPARE(resultAt(notices, 1), NotifyResult::Successful);
+        QCOMPARE(device.mode(), Mode::Stop);
+        QCOMPARE(device.position(), length);
+
+        // Stalled again: a new file opens all the same, and plays once the output is back.
+        device.previous();
+        stallsink::stall();
+        device.play(true);
+        QTRY_VERIFY_WITH_TIMEOUT(stallsink::blocking(), kPatienceMs);
+        device.open(file);
+        QCOMPARE(device.mode(), Mode::Stop);
+        QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 3, kPatienceMs);
+        QCOMPARE(resultAt(notices, 2), NotifyResult::Aborted);
+        device.play(true);
+        stallsink::release();
+        QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 4, kPatienceMs);
+        QCOMPARE(resultAt(notices, 3), NotifyResult::Successful);
+    }
+
+    // An output that stays away for long ends the play in failure, saying why.
+    void outputAwayForLong() {
+        stallsink::registerElement();
+        media::setOutputSinkFactory("teststallsink");
+        const auto restore = qScopeGuard([] {
+            stallsink::release();
+            media::setOutputSinkFactory(QByteArray());
+        });
+        MediaDevice device;
+        QSignalSpy notices(&device, &MediaDevice::notify);
+        device.open(wav);
+        stallsink::stall();
+        device.play(true);
+        QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kPatienceMs);
+        QCOMPARE(resultAt(notices, 0), NotifyResult::Failure);
+        QCOMPARE(device.lastError(), QStringLiteral("The sound output stopped responding"));
+        QCOMPARE(device.mode(), Mode::Stop);
+    }
+
     // A seek in a MIDI file lands at its time, tempo changes counted: notes play only in the
     // first second (120 beats a minute), then the tempo halves and two silent seconds follow.
     void midiSeekLands() {
@@ -438,6 +531,8 @@ private slots:
         QCOMPARE(::truncate(paths::toNative(file).constData(), 1000), 0);
         QVERIFY(notices.wait(kPatienceMs));
         QCOMPARE(resultAt(notices, 0), NotifyResult::Failure);
+        QCOMPARE(device.lastError(),
+                 QStringLiteral("vanishing.wav: The file cannot be read to its end"));
         QCOMPARE(device.mode(), Mode::Stop);
         QVERIFY(device.position() < 3000);
         QVERIFY(device.isOpen());
@@ -479,7 +574,8 @@ private slots:
         row("avi cut in its header", cut(avi, "cut.avi", 300), "");
         // decodebin dropped the demuxer's error after a video, and the open waited 10 s.
         row("avi cut in its header after a video", cut(avi, "cut2.avi", 300), "demultiplex", avi);
-        row("wav cut in its header", cut(wav, "cut.wav", 30), "wave audio file cannot be read");
+        row("wav cut in its header", cut(wav, "cut.wav", 30),
+            "cut.wav: The wave audio file lacks its format description or its sound data");
         row("mid cut in a track", cut(mid, "cut.mid", 40), "past the end of the file");
         row("avi header then noise",
             file("noise.avi", QByteArray("RIFF\x00\x10\x00\x00"
@@ -490,6 +586,32 @@ private slots:
         row(
             "wav with no sound", [this] { return testmedia::makeWav(path("empty.wav"), 0); },
             "holds no sound");
+        // The library's own words, put plainly, after the file's name.
+        const auto le = [](quint32 v, int bytes) {
+            QByteArray b;
+            for (int i = 0; i < bytes; ++i)
+                b += char((v >> (8 * i)) & 0xFF);
+            return b;
+        };
+        const auto chunk = [&](const QByteArray& id, const QByteArray& data) {
+            return id + le(quint32(data.size()), 4) + data;
+        };
+        const auto fmt = [&](int tag, int rate) {
+            return chunk("fmt ", le(tag, 2) + le(1, 2) + le(rate, 4) + le(rate * 2, 4) + le(2, 2) +
+                                     le(16, 2));
+        };
+        const auto wave = [&](const QByteArray& body) {
+            return "RIFF" + le(quint32(body.size() + 4), 4) + "WAVE" + body;
+        };
+        const QByteArray samples = chunk("data", QByteArray(8000, '\x01'));
+        row("wav without its fmt chunk", file("nofmt.wav", wave(samples)),
+            "nofmt.wav: The wave audio file lacks its format description or its sound data");
+        row("wav with its fmt chunk after the data", file("late.wav", wave(samples + fmt(1, 8000))),
+            "late.wav: The wave audio file lacks its format description or its sound data");
+        row("wav of an unknown format tag", file("tag.wav", wave(fmt(0x1234, 8000) + samples)),
+            "tag.wav: The wave audio file's sound format is unknown or damaged");
+        row("wav of sample rate 0", file("rate0.wav", wave(fmt(1, 0) + samples)),
+            "rate0.wav: The wave audio file's format description is damaged");
         row("mid with no tracks", file("notracks.mid", testmedia::midiHeader(1, 0, 480)),
             "no tracks");
         row("mid with division 0",
@@ -518,7 +640,7 @@ private slots:
                 QFile::remove(p);
                 return p;
             },
-            "cannot be found");
+            "gone.wav: The file cannot be found");
         row(
             "empty name", [] { return QString(); }, "No file name");
         row(
@@ -568,6 +690,101 @@ private slots:
             QFAIL(qPrintable("the next file failed: " + e.message()));
         }
         QVERIFY(device.length() > 0);
+    }
+
+    // An element the device needs that is not installed (hidden from the registry here) makes
+    // the open fail with its name and the package that brings it; nothing is left open.
+    void missingElement_data() {
+        QTest::addColumn<QByteArray>("element");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("package");
+        QTest::newRow("audiopanorama, wav")
+            << QByteArray("audiopanorama") << wav << "gstreamer1.0-plugins-good";
+        QTest::newRow("audiopanorama, avi")
+            << QByteArray("audiopanorama") << avi << "gstreamer1.0-plugins-good";
+        QTest::newRow("appsink") << QByteArray("appsink") << avi << "gstreamer1.0-plugins-base";
+        QTest::newRow("appsrc") << QByteArray("appsrc") << mid << "gstreamer1.0-plugins-base";
+        QTest::newRow("playbin") << QByteArray("playbin") << avi << "gstreamer1.0-plugins-base";
+        QTest::newRow("level") << QByteArray("level") << wav << "gstreamer1.0-plugins-good";
+    }
+    void missingElement() {
+        QFETCH(QByteArray, element);
+        QFETCH(QString, file);
+        QFETCH(QString, package);
+        gst_init(nullptr, nullptr);
+        GstRegistry* registry = gst_registry_get();
+        GstPluginFeature* feature = gst_registry_lookup_feature(registry, element.constData());
+        QVERIFY(feature);
+        gst_registry_remove_feature(registry, feature);
+        const auto restore = qScopeGuard([&] {
+            gst_registry_add_feature(registry, feature);
+            gst_object_unref(feature);
+        });
+        MediaDevice device;
+        try {
+            device.open(file);
+            QFAIL("opened");
+        } catch (const MediaError& e) {
+            QCOMPARE(e.message(), QStringLiteral("The GStreamer element \"%1\" is missing: "
+                                                 "install the package %2")
+                                      .arg(QString::fromLatin1(element), package));
+        }
+        QVERIFY(!device.isOpen());
+    }
+
+    // AVI files whose video the AVI reader leaves unnamed (as FFmpeg writes them): a VP9
+    // picture shows; a codec that no installed decoder reads fails the open, naming its FourCC,
+    // rather than playing the sound alone; an AVI of sound alone plays it, with no picture.
+    void aviCodecs() {
+        const QStringList red = {"-f", "lavfi", "-i", "color=c=red:size=160x120:rate=25"};
+        const QStringList tone = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050"};
+        const QString vp9 = testmedia::ffmpeg(
+            path("vp9.avi"),
+            red + tone + QStringList{"-t", "0.6", "-c:v", "libvpx-vp9", "-c:a", "pcm_s16le"});
+        const QString soundOnly = testmedia::ffmpeg(
+            path("soundonly.avi"), tone + QStringList{"-t", "0.6", "-c:a", "pcm_s16le"});
+        QVERIFY(!vp9.isEmpty() && !soundOnly.isEmpty());
+
+        MediaDevice device;
+        QSignalSpy frames(&device, &MediaDevice::frameReady);
+        QSignalSpy notices(&device, &MediaDevice::notify);
+        device.open(vp9);
+        QVERIFY(device.hasVideo());
+        QVERIFY(qAbs(device.length() - 600) <= 50);
+        device.setDisplayRect(QRect(0, 0, 160, 120));
+        device.play(true);
+        QVERIFY(notices.wait(kPatienceMs));
+        QCOMPARE(resultAt(notices, 0), NotifyResult::Successful);
+        QVERIFY(!frames.isEmpty());
+        const QImage frame = frames.last().at(0).value<QImage>();
+        QVERIFY2(nearColour(frame.pixel(80, 60), Qt::red),
+                 qPrintable(QColor(frame.pixel(80, 60)).name()));
+
+        device.open(soundOnly);
+        QCOMPARE(device.type(), DeviceType::DigitalVideo);
+        QVERIFY(!device.hasVideo());
+        device.play(true);
+        QVERIFY(notices.wait(kPatienceMs));
+        QCOMPARE(notices.count(), 2);
+        QCOMPARE(resultAt(notices, 1), NotifyResult::Successful);
+        QCOMPARE(device.position(), device.length());
+
+        // The colour bars' MJPEG renamed to a FourCC nobody knows, with sound and without.
+        for (const AviAudio audio : {AviAudio::Pcm, AviAudio::None}) {
+            QFile made(testmedia::makeAvi(path("zzzz.tmp"), 400, 64, 48, audio));
+            QVERIFY(made.open(QIODevice::ReadOnly));
+            const QString unknown =
+                testmedia::writeFile(path("zzzz.avi"), made.readAll().replace("MJPG", "ZZZZ"));
+            try {
+                device.open(unknown);
+                QFAIL("opened");
+            } catch (const MediaError& e) {
+                QCOMPARE(e.message(), QStringLiteral("zzzz.avi: The video's picture cannot be "
+                                                     "shown: no installed decoder reads its codec "
+                                                     "(ZZZZ)"));
+            }
+            QVERIFY(!device.isOpen());
+        }
     }
 
     // Names that break naive URI pasting, shell use or 8-bit assumptions all open, and the

@@ -29,8 +29,8 @@ private slots:
         QCOMPARE(status, 1);
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0], good + "\twaveaudio\t300\t");
-        QCOMPARE(lines[1], bad + "\terror\t0\tThe file is not a video (AVI), wave audio (WAV) or "
-                                 "MIDI file");
+        QCOMPARE(lines[1], bad + "\terror\t0\tnotes.mid: The file is not a video (AVI), wave "
+                                 "audio (WAV) or MIDI file");
 
         lines = run({"--play", good}, &status);
         QCOMPARE(status, 0);

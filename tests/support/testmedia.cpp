@@ -3,6 +3,7 @@
 #include "nativepath.h"
 
 #include <QDebug>
+#include <QProcess>
 #include <QtEndian>
 
 #include <gst/app/gstappsink.h>
@@ -390,6 +391,18 @@ QList<AwkwardName> awkwardNames() {
         {"not utf-8", "caf\xe9 \xff\xfe"},
         {"colon and semicolon", "a:b;c"},
     };
+}
+
+QString ffmpeg(const QString& path, const QList<QString>& args) {
+    QProcess p;
+    p.start("ffmpeg",
+            QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args + QStringList{path});
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        qWarning("ffmpeg did not make %s: %s", qPrintable(path),
+                 p.readAllStandardError().constData());
+        return QString();
+    }
+    return path;
 }
 
 } // namespace testmedia

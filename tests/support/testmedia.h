@@ -55,6 +55,10 @@ QByteArray midiHeader(int format, int tracks, int division);
 QByteArray midiFile(qint64 endTick, const QList<Tempo>& tempos = {}, int division = 480,
                     qint64 notesUntil = -1);
 
+// What GStreamer cannot write (VP9 in AVI, an AVI of sound alone): FFmpeg's output of args
+// (its own lavfi test sources and codecs) written to path.
+QString ffmpeg(const QString& path, const QList<QString>& args);
+
 // --- files ----------------------------------------------------------------------------------
 
 // File names (native bytes, no extension) that break naive URI pasting, shell use or 8-bit

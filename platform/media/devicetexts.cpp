@@ -1,0 +1,64 @@
+#include "devicetexts.h"
+
+#include <QFileInfo>
+
+#include <cstring>
+
+namespace media::text {
+
+namespace {
+
+// What libsndfile says (after "The wave audio file cannot be read: ") and what it means.
+struct Plain {
+    const char* library;
+    const char* plain;
+};
+const Plain kPlainWords[] = {
+    // Also said of a file whose 'fmt ' chunk is missing or comes after its data.
+    {"No 'data' chunk marker",
+     "The wave audio file lacks its format description or its sound data"},
+    {"Malformed 'fmt ' chunk", "The wave audio file's sound format is unknown or damaged"},
+    {"Short 'fmt ' chunk", "The wave audio file's format description is damaged"},
+    {"SF_INFO struct incomplete", "The wave audio file's format description is damaged"},
+    {"Channel count is zero", "The wave audio file's format description is damaged"},
+    {"unimplemented format", "The wave audio file holds sound in a format that cannot be played"},
+};
+
+} // namespace
+
+QString aboutFile(const QString& path, const QString& message) {
+    QString text = message;
+    for (const Plain& p : kPlainWords) {
+        if (message.contains(QLatin1String(p.library))) {
+            text = QString::fromLatin1(p.plain);
+            break;
+        }
+    }
+    const QString name = QFileInfo(path).fileName();
+    if (name.isEmpty() || text == unknown())
+        return text;
+    return name + QStringLiteral(": ") + text;
+}
+
+QString missingElement(const char* element) {
+    static const struct {
+        const char* package;
+        std::initializer_list<const char*> elements;
+    } packages[] = {
+        {"gstreamer1.0-plugins-base",
+         {"playbin", "appsrc", "appsink", "audioconvert", "volume", "videoconvertscale",
+          "decodebin", "uridecodebin"}},
+        {"gstreamer1.0-plugins-good", {"audiopanorama", "level", "autoaudiosink", "avidemux"}},
+        {"libgstreamer1.0-0", {"capsfilter", "fakesink", "queue"}},
+    };
+    const QString what = QStringLiteral("The GStreamer element \"%1\" is missing").arg(element);
+    for (const auto& p : packages) {
+        for (const char* name : p.elements) {
+            if (std::strcmp(name, element) == 0)
+                return what + QStringLiteral(": install the package %1").arg(p.package);
+        }
+    }
+    return what;
+}
+
+} // namespace media::text

@@ -1,0 +1,536 @@
+#include "pipeline.h"
+
+#include "avicodecs.h"
+#include "devicetexts.h"
+#include "mediafile.h"
+#include "quieterrors.h"
+
+#include <gst/video/video.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace media {
+
+namespace {
+
+// How long a preroll may take; far more than any real file needs.
+constexpr GstClockTime kReadyWait = 10 * GST_SECOND;
+// How long a preroll may stay pending after an error that did not reach the bus before the
+// error counts: an element that decodebin gave up on is gone from the pipeline by then.
+constexpr gint64 kQuietErrorGraceUs = 250 * 1000;
+// How long an open waits for the audio output before it takes the file as ready without it.
+constexpr GstClockTime kOutputGrace = 150 * GST_MSECOND;
+// Frames pushed per appsrc buffer: about 46 ms at 44.1 kHz.
+constexpr qint64 kChunkFrames = 2048;
+
+enum PlayFlags { kFlagVideo = 0x1, kFlagAudio = 0x2, kFlagNativeVideo = 0x40 };
+
+} // namespace
+
+QString errorText(GstMessage* message) {
+    GError* error = nullptr;
+    gst_message_parse_error(message, &error, nullptr);
+    const QString text = messageText(error ? error->message : nullptr);
+    if (error)
+        g_error_free(error);
+    return text;
+}
+
+// The source an appsrc pulls from. Only streaming threads lock it; the GUI thread swaps the
+// pointer to it and never waits on a read.
+struct Pipeline::Feed {
+    std::mutex lock;
+    std::unique_ptr<PcmSource> source;
+    qint64 frame = 0;
+};
+
+std::shared_ptr<Pipeline> Pipeline::create(Kind kind, Hooks hooks) {
+    std::shared_ptr<Pipeline> p(new Pipeline(kind, std::move(hooks)));
+    if (kind == Kind::Video)
+        p->buildVideo();
+    else
+        p->buildPcm();
+    // The worker keeps the pipeline alive until it has taken it down.
+    std::thread([p] { p->work(); }).detach();
+    return p;
+}
+
+Pipeline::Pipeline(Kind kind, Hooks hooks) : m_kind(kind), m_hooks(std::move(hooks)) {}
+
+Pipeline::~Pipeline() {
+    if (m_quietSource)
+        gst_object_unref(m_quietSource);
+}
+
+void Pipeline::buildVideo() {
+    m_generation = gst::outputGeneration();
+    gst::requireElements({"playbin", "videoconvertscale", "capsfilter", "appsink"});
+    static std::once_flag namer;
+    std::call_once(namer, &avicodecs::registerNamer);
+    m_output = gst::makeAudioOutput();
+    watchOutput();
+    m_element = gst_element_factory_make("playbin", nullptr);
+
+    GstElement* bin = gst_bin_new(nullptr);
+    // One pass converts to BGRx and scales, keeping the picture's shape: as large as fits the
+    // rectangle, centred on black (borders made in BGRx are truly black, where a scaler
+    // working in YUV leaves the grey of limited-range black).
+    GstElement* scale = gst_element_factory_make("videoconvertscale", nullptr);
+    g_object_set(scale, "add-borders", TRUE, nullptr);
+    m_capsfilter = gst_element_factory_make("capsfilter", nullptr);
+    m_appsink = gst_element_factory_make("appsink", nullptr);
+    g_object_set(m_appsink, "sync", TRUE, "enable-last-sample", FALSE, "max-buffers", 2u, nullptr);
+    gst_bin_add_many(GST_BIN(bin), scale, m_capsfilter, m_appsink, nullptr);
+    gst_element_link_many(scale, m_capsfilter, m_appsink, nullptr);
+    GstPad* pad = gst_element_get_static_pad(scale, "sink");
+    gst_element_add_pad(bin, gst_ghost_pad_new("sink", pad));
+    gst_object_unref(pad);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_preroll = &Pipeline::onPreroll;
+    callbacks.new_sample = &Pipeline::onSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(m_appsink), &callbacks, this, nullptr);
+    setFrameSize(QSize());
+
+    // Native video: playbin adds no scaler of its own, which would letterbox the picture.
+    g_object_set(m_element, "flags", kFlagVideo | kFlagAudio | kFlagNativeVideo, "video-sink", bin,
+                 "audio-sink", m_output.bin, nullptr);
+    GstBus* bus = gst_element_get_bus(m_element);
+    gst_bus_set_sync_handler(bus, &Pipeline::onBusMessage, this, nullptr);
+    gst_object_unref(bus);
+    quieterrors::watch(m_element, this, &Pipeline::onQuietError);
+}
+
+void Pipeline::buildPcm() {
+    m_generation = gst::outputGeneration();
+    gst::requireElements({"appsrc"});
+    m_output = gst::makeAudioOutput();
+    watchOutput();
+    m_element = gst_pipeline_new(nullptr);
+    m_appsrc = gst_element_factory_make("appsrc", nullptr);
+    g_object_set(m_appsrc, "format", GST_FORMAT_TIME, "stream-type", GST_APP_STREAM_TYPE_SEEKABLE,
+                 "max-bytes", guint64(64 * 1024), nullptr);
+    GstAppSrcCallbacks callbacks{};
+    callbacks.need_data = &Pipeline::onNeedData;
+    callbacks.seek_data = &Pipeline::onSeekData;
+    gst_app_src_set_callbacks(GST_APP_SRC(m_appsrc), &callbacks, this, nullptr);
+    gst_bin_add_many(GST_BIN(m_element), m_appsrc, m_output.bin, nullptr);
+    gst_element_link(m_appsrc, m_output.bin);
+    GstBus* bus = gst_element_get_bus(m_element);
+    gst_bus_set_sync_handler(bus, &Pipeline::onBusMessage, this, nullptr);
+    gst_object_unref(bus);
+}
+
+// Notes each buffer that reaches the output, to tell a stalled output from a playing one.
+void Pipeline::watchOutput() {
+    GstPad* pad = gst_element_get_static_pad(m_output.bin, "sink");
+    gst_pad_add_probe(
+        pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+        [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+            auto* p = static_cast<Pipeline*>(data);
+            p->m_aliveAtUs = g_get_monotonic_time();
+            // A sound track that ends before the picture leaves the output idle, not stalled.
+            if ((info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) &&
+                GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_EOS)
+                p->m_playing = false;
+            return GST_PAD_PROBE_OK;
+        },
+        this, nullptr);
+    gst_object_unref(pad);
+}
+
+void Pipeline::tearDown() {
+    if (!m_element)
+        return;
+    quieterrors::unwatch(m_element);
+    gst_element_set_state(m_element, GST_STATE_NULL);
+    GstBus* bus = gst_element_get_bus(m_element);
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_object_unref(bus);
+    gst_object_unref(m_element);
+    m_element = nullptr;
+    std::lock_guard<std::mutex> guard(m_feedLock);
+    m_feed.reset();
+}
+
+// --- set-up for a file ---------------------------------------------------------------------
+
+void Pipeline::setUri(const QByteArray& uri) {
+    g_object_set(m_element, "uri", uri.constData(), nullptr);
+}
+
+void Pipeline::setSource(std::unique_ptr<PcmSource> source, GstCaps* caps, guint64 durationNs) {
+    g_object_set(m_appsrc, "caps", caps, "duration", durationNs, nullptr);
+    auto feed = std::make_shared<Feed>();
+    feed->source = std::move(source);
+    std::lock_guard<std::mutex> guard(m_feedLock);
+    m_feed = std::move(feed);
+}
+
+void Pipeline::dropSource() {
+    std::lock_guard<std::mutex> guard(m_feedLock);
+    m_feed.reset();
+}
+
+void Pipeline::setFrameSize(const QSize& size) {
+    if (!m_capsfilter)
+        return;
+    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx",
+                                        "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
+    if (size.width() > 0 && size.height() > 0)
+        gst_caps_set_simple(caps, "width", G_TYPE_INT, size.width(), "height", G_TYPE_INT,
+                            size.height(), nullptr);
+    g_object_set(m_capsfilter, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+}
+
+std::optional<qint64> Pipeline::frameMs() const {
+    std::optional<qint64> ms;
+    if (!m_appsink)
+        return ms;
+    if (GstPad* pad = gst_element_get_static_pad(m_appsink, "sink")) {
+        if (GstCaps* caps = gst_pad_get_current_caps(pad)) {
+            GstVideoInfo info;
+            if (gst_video_info_from_caps(&info, caps) && info.fps_n > 0 && info.fps_d > 0)
+                ms = std::max<qint64>(1, 1000LL * info.fps_d / info.fps_n);
+            gst_caps_unref(caps);
+        }
+        gst_object_unref(pad);
+    }
+    return ms;
+}
+
+// --- the worker ----------------------------------------------------------------------------
+
+bool Pipeline::waitIdle(int timeoutMs) {
+    std::unique_lock<std::mutex> guard(m_lock);
+    return m_idle.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                           [this] { return !m_pending.has && !m_busy; });
+}
+
+QString Pipeline::prepare() {
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_pending = Job{true, true, Move(), m_appliedRun.load()};
+    m_wake.notify_one();
+    // The worker's own wait ends in kReadyWait; more than that means it is stuck.
+    const bool done = m_idle.wait_for(guard, std::chrono::nanoseconds(kReadyWait + 2 * GST_SECOND),
+                                      [this] { return !m_pending.has && !m_busy; });
+    return done ? m_prepared : text::notReadyInTime();
+}
+
+void Pipeline::request(const Move& move, quint64 run) {
+    if (move.isNone())
+        return;
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_pending.has) {
+        m_pending = Job{true, false, move, run};
+    } else {
+        if (move.seekTo)
+            m_pending.move.seekTo = move.seekTo;
+        if (move.state != Move::State::Keep)
+            m_pending.move.state = move.state;
+        if (move.state == Move::State::Down)
+            m_pending.move.seekTo.reset();
+        m_pending.run = run;
+    }
+    m_wake.notify_one();
+}
+
+bool Pipeline::settled() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return !m_pending.has && !m_busy;
+}
+
+std::optional<qint64> Pipeline::position() const {
+    gint64 pos = 0;
+    if (!settled() || !gst_element_query_position(m_element, GST_FORMAT_TIME, &pos))
+        return std::nullopt;
+    return std::max<qint64>(0, pos / GST_MSECOND);
+}
+
+qint64 Pipeline::silentForMs() const {
+    const gint64 now = g_get_monotonic_time();
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_busy)
+            return (now - m_busySinceUs.load()) / 1000;
+    }
+    return m_playing ? (now - m_aliveAtUs.load()) / 1000 : 0;
+}
+
+void Pipeline::release(int waitMs) {
+    {
+        std::lock_guard<std::mutex> guard(m_hooksLock);
+        m_hooks = Hooks();
+    }
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_quit = true;
+    m_pending = Job();
+    m_wake.notify_one();
+    m_idle.wait_for(guard, std::chrono::milliseconds(waitMs), [this] { return m_done; });
+}
+
+void Pipeline::work() {
+    std::unique_lock<std::mutex> guard(m_lock);
+    for (;;) {
+        m_wake.wait(guard, [this] { return m_pending.has || m_quit; });
+        if (!m_pending.has)
+            break;
+        const Job job = m_pending;
+        m_pending = Job();
+        m_busy = true;
+        m_busySinceUs = g_get_monotonic_time();
+        guard.unlock();
+        const QString error = apply(job);
+        guard.lock();
+        if (job.prepare)
+            m_prepared = error;
+        m_busy = false;
+        m_idle.notify_all();
+    }
+    m_busy = true;
+    guard.unlock();
+    tearDown();
+    guard.lock();
+    m_done = true;
+    m_idle.notify_all();
+}
+
+QString Pipeline::apply(const Job& job) {
+    m_appliedRun = job.run;
+    m_playing = false;
+    clearErrors();
+    if (job.prepare) {
+        m_framePrerolled = false;
+        gst_element_set_state(m_element, GST_STATE_PAUSED);
+        return waitReady(true);
+    }
+    QString error;
+    const Move& move = job.move;
+    if (move.seekTo) {
+        gst_element_set_state(m_element, GST_STATE_PAUSED);
+        error = waitReady();
+        if (error.isEmpty()) {
+            gst_element_seek_simple(m_element, GST_FORMAT_TIME,
+                                    GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                    *move.seekTo * GST_MSECOND);
+            error = waitReady();
+        }
+    }
+    if (error.isEmpty()) {
+        switch (move.state) {
+        case Move::State::Playing:
+            m_aliveAtUs = g_get_monotonic_time();
+            m_playing = true;
+            gst_element_set_state(m_element, GST_STATE_PLAYING);
+            break;
+        case Move::State::Paused:
+            if (!move.seekTo) {
+                gst_element_set_state(m_element, GST_STATE_PAUSED);
+                error = waitReady();
+            }
+            break;
+        case Move::State::Down:
+            gst_element_set_state(m_element, GST_STATE_READY);
+            break;
+        case Move::State::Keep:
+            break;
+        }
+    }
+    if (!error.isEmpty()) {
+        gst_element_set_state(m_element, GST_STATE_READY);
+        std::lock_guard<std::mutex> guard(m_hooksLock);
+        if (m_hooks.failed)
+            m_hooks.failed(error, job.run);
+    }
+    return error;
+}
+
+// Waits for a state change under way; answers the error text, or empty on success. Waits in
+// short steps, so that an error that no bus carried ends the wait too. Opening, the file is
+// ready before the output is: once the wait has lasted kOutputGraceUs, a sound file is ready
+// as it is, and a video once its first frame is decoded and its length known.
+QString Pipeline::waitReady(bool opening) {
+    constexpr GstClockTime kStep = 20 * GST_MSECOND;
+    for (GstClockTime waited = 0;; waited += kStep) {
+        const GstStateChangeReturn r = gst_element_get_state(m_element, nullptr, nullptr, kStep);
+        if (r == GST_STATE_CHANGE_SUCCESS || r == GST_STATE_CHANGE_NO_PREROLL)
+            return QString();
+        QString quiet;
+        GstObject* source = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(m_errorLock);
+            if (!m_firstError.isEmpty())
+                return m_firstError;
+            quiet = m_quietError;
+            if (m_quietSource && g_get_monotonic_time() - m_quietAtUs > kQuietErrorGraceUs)
+                source = static_cast<GstObject*>(gst_object_ref(m_quietSource));
+        }
+        // A failed change may have left its only error with decodebin.
+        if (r != GST_STATE_CHANGE_ASYNC)
+            return quiet.isEmpty() ? text::unknown() : quiet;
+        if (source) {
+            const bool kept = gst_object_has_as_ancestor(source, GST_OBJECT(m_element));
+            gst_object_unref(source);
+            if (kept)
+                return quiet;
+        }
+        if (opening && waited >= kOutputGrace && outputLate())
+            return QString();
+        if (waited >= kReadyWait)
+            return text::notReadyInTime();
+    }
+}
+
+QString Pipeline::missingVideoCodec() {
+    std::lock_guard<std::mutex> guard(m_errorLock);
+    return m_missingVideo;
+}
+
+// All that the open needs is known; only the output has not prerolled.
+bool Pipeline::outputLate() const {
+    if (m_kind == Kind::Pcm)
+        return true;
+    gint64 duration = -1;
+    return m_framePrerolled && gst_element_query_duration(m_element, GST_FORMAT_TIME, &duration) &&
+           duration > 0;
+}
+
+void Pipeline::clearErrors() {
+    std::lock_guard<std::mutex> guard(m_errorLock);
+    m_firstError.clear();
+    m_quietError.clear();
+    m_missingVideo.clear();
+    if (m_quietSource)
+        gst_object_unref(m_quietSource);
+    m_quietSource = nullptr;
+}
+
+// --- GStreamer's threads -------------------------------------------------------------------
+
+GstBusSyncReply Pipeline::onBusMessage(GstBus*, GstMessage* message, gpointer data) {
+    auto* p = static_cast<Pipeline*>(data);
+    const GstMessageType type = GST_MESSAGE_TYPE(message);
+    if (type == GST_MESSAGE_ERROR) {
+        std::lock_guard<std::mutex> guard(p->m_errorLock);
+        if (p->m_firstError.isEmpty())
+            p->m_firstError = errorText(message);
+    }
+    // decodebin found no decoder for a stream: for a video stream, the picture cannot show.
+    if (type == GST_MESSAGE_ELEMENT && gst_message_has_name(message, "missing-plugin")) {
+        const GstStructure* s = gst_message_get_structure(message);
+        const GstCaps* caps = nullptr;
+        if (const GValue* detail = gst_structure_get_value(s, "detail");
+            detail && GST_VALUE_HOLDS_CAPS(detail))
+            caps = gst_value_get_caps(detail);
+        if (caps && !gst_caps_is_empty(caps) &&
+            g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "video/")) {
+            std::lock_guard<std::mutex> guard(p->m_errorLock);
+            if (p->m_missingVideo.isEmpty())
+                p->m_missingVideo = avicodecs::codecName(caps);
+        }
+    }
+    if (type == GST_MESSAGE_ERROR || type == GST_MESSAGE_EOS ||
+        (type == GST_MESSAGE_ELEMENT && gst_message_has_name(message, "level"))) {
+        std::lock_guard<std::mutex> guard(p->m_hooksLock);
+        if (p->m_hooks.message)
+            p->m_hooks.message(message, p->m_appliedRun.load());
+    }
+    // A sync handler that drops a message owns it; a hook takes its own reference.
+    gst_message_unref(message);
+    return GST_BUS_DROP;
+}
+
+void Pipeline::onQuietError(void* owner, GstElement* source, GstMessage* message) {
+    auto* p = static_cast<Pipeline*>(owner);
+    std::lock_guard<std::mutex> guard(p->m_errorLock);
+    if (p->m_quietSource)
+        return;
+    p->m_quietError = errorText(message);
+    p->m_quietSource = static_cast<GstObject*>(gst_object_ref(source));
+    p->m_quietAtUs = g_get_monotonic_time();
+}
+
+void Pipeline::onNeedData(GstAppSrc* src, guint, gpointer data) {
+    auto* p = static_cast<Pipeline*>(data);
+    std::shared_ptr<Feed> feed;
+    {
+        std::lock_guard<std::mutex> guard(p->m_feedLock);
+        feed = p->m_feed;
+    }
+    // No file: the pipeline is on its way down, and the appsrc waits until it is.
+    if (!feed)
+        return;
+    std::unique_lock<std::mutex> guard(feed->lock);
+    PcmSource& source = *feed->source;
+    const int channels = source.channels();
+    const int rate = source.rate();
+    GstBuffer* buffer =
+        gst_buffer_new_allocate(nullptr, kChunkFrames * channels * sizeof(float), nullptr);
+    GstMapInfo map;
+    gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+    const qint64 got = source.read(reinterpret_cast<float*>(map.data), kChunkFrames);
+    gst_buffer_unmap(buffer, &map);
+    if (got <= 0) {
+        // Data that ends well before the length means the file was cut short or its drive
+        // went away: a failure, not the end of the play.
+        const bool cut = feed->frame < source.frames() - rate / 10;
+        guard.unlock();
+        gst_buffer_unref(buffer);
+        if (cut)
+            GST_ELEMENT_ERROR(src, RESOURCE, READ, ("%s", text::kCutShort), (nullptr));
+        else
+            gst_app_src_end_of_stream(src);
+        return;
+    }
+    gst_buffer_set_size(buffer, gsize(got) * channels * sizeof(float));
+    GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(feed->frame, GST_SECOND, rate);
+    GST_BUFFER_DURATION(buffer) =
+        gst_util_uint64_scale(feed->frame + got, GST_SECOND, rate) - GST_BUFFER_PTS(buffer);
+    feed->frame += got;
+    guard.unlock();
+    gst_app_src_push_buffer(src, buffer);
+}
+
+gboolean Pipeline::onSeekData(GstAppSrc*, guint64 offset, gpointer data) {
+    auto* p = static_cast<Pipeline*>(data);
+    std::shared_ptr<Feed> feed;
+    {
+        std::lock_guard<std::mutex> guard(p->m_feedLock);
+        feed = p->m_feed;
+    }
+    if (!feed)
+        return FALSE;
+    std::lock_guard<std::mutex> guard(feed->lock);
+    const qint64 frame =
+        qBound<qint64>(0, qint64(gst_util_uint64_scale(offset, feed->source->rate(), GST_SECOND)),
+                       feed->source->frames());
+    feed->source->seek(frame);
+    feed->frame = frame;
+    return TRUE;
+}
+
+GstFlowReturn Pipeline::onPreroll(GstAppSink* sink, gpointer data) {
+    auto* p = static_cast<Pipeline*>(data);
+    GstSample* sample = gst_app_sink_pull_preroll(sink);
+    p->m_framePrerolled = true;
+    std::lock_guard<std::mutex> guard(p->m_hooksLock);
+    if (p->m_hooks.frame)
+        p->m_hooks.frame(sample);
+    else if (sample)
+        gst_sample_unref(sample);
+    return GST_FLOW_OK;
+}
+
+GstFlowReturn Pipeline::onSample(GstAppSink* sink, gpointer data) {
+    auto* p = static_cast<Pipeline*>(data);
+    GstSample* sample = gst_app_sink_pull_sample(sink);
+    std::lock_guard<std::mutex> guard(p->m_hooksLock);
+    if (p->m_hooks.frame)
+        p->m_hooks.frame(sample);
+    else if (sample)
+        gst_sample_unref(sample);
+    return GST_FLOW_OK;
+}
+
+} // namespace media
