@@ -51,6 +51,8 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void fill(const QStringList& names);
@@ -62,4 +64,5 @@ private:
     int m_programmatic = 0;
     int m_selectionChanges = 0;
     int m_changesAtPress = -1;
+    bool m_fresh = true; // nothing has been selected since the list was filled
 };
