@@ -41,6 +41,12 @@ QStringList stateNames(QAccessible::State s) {
     return names;
 }
 
+// Empties the list of events taken; clearEvents() alone leaves the events it held allocated.
+void forgetEvents() {
+    qDeleteAll(QTestAccessibility::events());
+    QTestAccessibility::clearEvents();
+}
+
 } // namespace
 
 class TestAccess : public QObject {
@@ -48,6 +54,7 @@ class TestAccess : public QObject {
 
 private slots:
     void initTestCase();
+    void cleanupTestCase() { forgetEvents(); }
     void init();
     void cleanup();
 
@@ -93,7 +100,7 @@ void TestAccess::init() {
     m_form->show();
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    QTestAccessibility::clearEvents();
+    forgetEvents();
 }
 
 void TestAccess::cleanup() {
@@ -226,7 +233,7 @@ void TestAccess::keptCurrentWhilePlaying() {
     QCoreApplication::processEvents();
     QVERIFY(clicks.isEmpty());
 
-    QTestAccessibility::clearEvents();
+    forgetEvents();
     play->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QTRY_COMPARE_WITH_TIMEOUT(clicks, QList<TMPBtnType>{btPlay}, kPatienceMs);
     QTRY_VERIFY_WITH_TIMEOUT(form.Player->Mode() == media::Mode::Play, kPatienceMs);
@@ -342,7 +349,7 @@ void TestAccess::firstDownSelectsTheFirstFile() {
 void TestAccess::idleWindowSendsNoEvents() {
     TForm1& form = *m_form;
     QVERIFY(form.Marque->Active());
-    QTestAccessibility::clearEvents();
+    forgetEvents();
     int moves = 0;
     int last = form.Marque->Motion().TextPos;
     QVERIFY(QTest::qWaitFor(
