@@ -80,13 +80,14 @@ private:
 
     QTemporaryDir m_root{QStringLiteral("/tmp/telvo-atspi-XXXXXX")};
     QTemporaryDir m_runtime;
+    QTemporaryDir m_config; // no place remembered from another run
     QProcess m_bus;
     QString m_busAddress;
     QProcess m_player;
 };
 
 void TestAtSpi::initTestCase() {
-    QVERIFY(m_root.isValid() && m_runtime.isValid());
+    QVERIFY(m_root.isValid() && m_runtime.isValid() && m_config.isValid());
     QVERIFY(!testmedia::makeWav(m_root.filePath("a.wav"), 6000).isEmpty());
     QVERIFY(!testmedia::makeWav(m_root.filePath("b.wav"), 500).isEmpty());
 
@@ -114,6 +115,7 @@ QProcessEnvironment TestAtSpi::environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DBUS_SESSION_BUS_ADDRESS", m_busAddress);
     env.insert("XDG_RUNTIME_DIR", m_runtime.path());
+    env.insert("XDG_CONFIG_HOME", m_config.path());
     env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     env.remove("QT_QPA_PLATFORM");
     return env;
