@@ -22,6 +22,17 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     }
     setFont(fonts::layoutFont("System", 13));
 
+    // A screen reader goes through the controls in the order of the window's children, which
+    // the layout's order of creation does not follow: put them in the order they are seen,
+    // top to bottom, each caption before its value. None overlaps another, so raising them
+    // changes nothing on the screen.
+    const QList<QWidget*> readingOrder = {
+        Panel1,     Label8,     UserName,      Label10,     CompanyName, Label1, WinVersion,
+        Label2,     DosVersion, Label3,        Coprocessor, Label4,      CPU,    Label5,
+        FreeMemory, Label6,     FreeResources, Label9,      FreeDisk,    BitBtn1};
+    for (QWidget* control : readingOrder)
+        control->raise();
+
     BitBtn1->setFocus();
     connect(BitBtn1, &TBitBtn::Click, this, &TAboutBox::BitBtn1Click);
 }

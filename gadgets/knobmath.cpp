@@ -69,6 +69,47 @@ int positionFromAngle(int Theta, int Min, int Max) {
     return std::clamp(v, Min, Max);
 }
 
+int pageStep(int Min, int Max) {
+    return std::max(1, (Max - Min + 3) / 4);
+}
+
+std::optional<int> positionForKey(int Key, int Position, int Min, int Max) {
+    int target;
+    switch (Key) {
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+        target = Position + 1;
+        break;
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+        target = Position - 1;
+        break;
+    case Qt::Key_PageUp:
+        target = Position + pageStep(Min, Max);
+        break;
+    case Qt::Key_PageDown:
+        target = Position - pageStep(Min, Max);
+        break;
+    case Qt::Key_Home:
+        target = Min;
+        break;
+    case Qt::Key_End:
+        target = Max;
+        break;
+    default:
+        return std::nullopt;
+    }
+    return std::clamp(target, Min, Max);
+}
+
+int wheelNotches(int Delta, int& Remainder) {
+    constexpr int kNotch = 120;
+    Remainder += Delta;
+    const int notches = Remainder / kNotch;
+    Remainder -= notches * kNotch;
+    return notches;
+}
+
 QPoint indicatorCentre(const KnobGeometry& Geometry, int Position, int Min, int Max) {
     float a = float(double((Position - Min) * 290) / double(Max - Min) + 35.0);
     if (a > 270)
@@ -131,6 +172,14 @@ void drawPie(QPainter& Canvas, int Left, int Top, int Right, int Bottom, QPoint 
     // Qt measures pie angles in sixteenths of a degree.
     Canvas.drawPie(shapeBox(Canvas, Left, Top, Right, Bottom), roundEven(start * 16),
                    roundEven(span * 16));
+}
+
+void drawFocusMark(QPainter& Canvas, const QRect& Bounds) {
+    Canvas.save();
+    Canvas.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    Canvas.setBrush(Qt::NoBrush);
+    Canvas.drawRect(Bounds.adjusted(0, 0, -1, -1));
+    Canvas.restore();
 }
 
 void paintThroughImage(QPainter& Target, QSize Size, const std::function<void(QPainter&)>& Draw) {

@@ -4,9 +4,11 @@
 
 #include <QColor>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QPainter;
 class QPalette;
@@ -48,6 +50,18 @@ int knobAngle(int dx, int dy);
 // Min below and Max above.
 int positionFromAngle(int Theta, int Min, int Max);
 
+// The keyboard of a range control, as a dial has it: the position that Key moves Position to
+// in Min..Max, or nothing for a key the control does not use. Up and Right raise the value by
+// one, Down and Left lower it by one, Page Up and Page Down move it by pageStep(), Home and
+// End go to Min and Max.
+std::optional<int> positionForKey(int Key, int Position, int Min, int Max);
+// A page of the range: a quarter of it, rounded up.
+int pageStep(int Min, int Max);
+// Whole wheel notches (120 eighths of a degree each) in Delta together with Remainder, the
+// part of a notch left over from earlier events, which is updated. Positive: turned away
+// from the user, which raises the value.
+int wheelNotches(int Delta, int& Remainder);
+
 // Centre of the indicator dot for Position in Min..Max, and the dot's radius.
 QPoint indicatorCentre(const KnobGeometry& Geometry, int Position, int Min, int Max);
 int indicatorRadius(int Radius);
@@ -65,6 +79,10 @@ void drawEllipse(QPainter& Canvas, int Left, int Top, int Right, int Bottom);
 // The wedge of the ellipse in the box between the radial from the box's centre through
 // From and the radial through To, swept counterclockwise on the screen.
 void drawPie(QPainter& Canvas, int Left, int Top, int Right, int Bottom, QPoint From, QPoint To);
+
+// The mark of a control that has the keyboard focus: a dotted black rectangle just inside
+// Bounds.
+void drawFocusMark(QPainter& Canvas, const QRect& Bounds);
 
 // Draws a whole picture of Size into an off-screen image and copies it onto Target at
 // (0, 0) in one step, so the screen never shows a half-drawn frame. When the image cannot

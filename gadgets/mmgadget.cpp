@@ -1,8 +1,14 @@
 #include "mmgadget.h"
 
+#include "gadgetaccess.h"
+
+#include <QAccessible>
+#include <QKeyEvent>
 #include <QMetaProperty>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
+#include <cstdlib>
 #include <limits>
 
 using namespace mmgadget;
@@ -11,7 +17,8 @@ TRangeControl::TRangeControl(QWidget* Owner) : QWidget(Owner) {
     // Every paint covers the whole control, so Qt need not erase it first; that and the
     // off-screen image keep a dragged control from flickering.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    gadgetaccess::install();
     // Late-bound, so a subclass's override of either operation is the one called.
     OnMouseDown = [this](QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
                          int X, int Y) { RangeMouseDown(Sender, Button, Shift, X, Y); };
@@ -57,6 +64,8 @@ void TRangeControl::AdjustRange(std::int16_t OldPosition) {
     if (FPosition != OldPosition) {
         DoChange();
         UpdateControl();
+        QAccessibleValueChangeEvent event(this, int(FPosition));
+        QAccessible::updateAccessibility(&event);
     }
     // At once rather than at the next idle paint, so the drawing follows a drag.
     repaint();
@@ -107,7 +116,11 @@ void TRangeControl::RangeMouseMove(QObject*, Qt::KeyboardModifiers, int X, int Y
 }
 
 void TRangeControl::Paint(QPainter& Canvas) {
-    paintThroughImage(Canvas, size(), [this](QPainter& p) { DrawControl(p); });
+    paintThroughImage(Canvas, size(), [this](QPainter& p) {
+        DrawControl(p);
+        if (hasFocus())
+            drawFocusMark(p, rect());
+    });
 }
 
 void TRangeControl::paintEvent(QPaintEvent*) {
@@ -146,6 +159,37 @@ void TRangeControl::changeEvent(QEvent* Event) {
     if (Event->type() == QEvent::PaletteChange)
         update();
     QWidget::changeEvent(Event);
+}
+
+void TRangeControl::keyPressEvent(QKeyEvent* Event) {
+    const std::optional<int> target = positionForKey(Event->key(), FPosition, FMin, FMax);
+    if (!target || (Event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(Event);
+        return;
+    }
+    SetPosition(static_cast<std::int16_t>(*target));
+}
+
+void TRangeControl::wheelEvent(QWheelEvent* Event) {
+    const QPoint delta = Event->angleDelta();
+    const int notches = wheelNotches(
+        std::abs(delta.y()) >= std::abs(delta.x()) ? delta.y() : delta.x(), m_wheelRemainder);
+    // One notch, one step: each its own change.
+    for (int i = 0; i < std::abs(notches); ++i) {
+        const int key = notches > 0 ? Qt::Key_Up : Qt::Key_Down;
+        SetPosition(static_cast<std::int16_t>(*positionForKey(key, FPosition, FMin, FMax)));
+    }
+    Event->accept();
+}
+
+void TRangeControl::focusInEvent(QFocusEvent* Event) {
+    update();
+    QWidget::focusInEvent(Event);
+}
+
+void TRangeControl::focusOutEvent(QFocusEvent* Event) {
+    update();
+    QWidget::focusOutEvent(Event);
 }
 
 TRotaryKnob::TRotaryKnob(QWidget* Owner) : TRangeControl(Owner) {

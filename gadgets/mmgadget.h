@@ -11,6 +11,10 @@
 // every distinct new value, mirrors the value as text into a linked control, turns
 // left-button presses and drags into values and paints through an off-screen image.
 // Subclasses provide the hit test, the mapping of a point to a value and the drawing.
+//
+// It also takes the focus, shows it with a dotted mark round its edge, and answers the mouse
+// wheel and the arrow, Page Up, Page Down, Home and End keys as a dial does, each step going
+// through SetPosition. Assistive technology sees it as a slider (gadgetaccess.h).
 class TRangeControl : public QWidget {
     Q_OBJECT
     Q_PROPERTY(mmgadget::TColor Color READ Color WRITE SetColor)
@@ -70,6 +74,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* Event) override;
     void hideEvent(QHideEvent* Event) override;
     void changeEvent(QEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+    void wheelEvent(QWheelEvent* Event) override;
+    void focusInEvent(QFocusEvent* Event) override;
+    void focusOutEvent(QFocusEvent* Event) override;
 
 private:
     void AdjustRange(std::int16_t OldPosition);
@@ -82,6 +90,7 @@ private:
     std::int16_t FPosition = 5;
     mmgadget::TColor FColor = mmgadget::clBtnFace;
     bool FMouseCapture = false;
+    int m_wheelRemainder = 0;
 };
 
 // A round knob with a drop shadow, shaded sectors that turn a little at every redraw and a

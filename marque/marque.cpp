@@ -1,7 +1,9 @@
 #include "marque.h"
 
 #include "fonts.h"
+#include "marqueaccess.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
@@ -48,6 +50,7 @@ KVMarque::KVMarque(QWidget* parent) : QWidget(parent), BallBrush(marque::toQColo
     resize(75, 25);
     setFont(fonts::layoutFont(QStringLiteral("TimesNewRoman"), height()));
     update();
+    marqueaccess::install();
 }
 
 KVMarque::~KVMarque() {
@@ -82,6 +85,8 @@ void KVMarque::SetCaption(const QString& value) {
     FCaption = caption;
     CaptionHeight = -1;
     update();
+    QAccessibleEvent event(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 void KVMarque::SetBallColor(TColor value) {

@@ -18,6 +18,9 @@
 //
 // The caption is drawn in font() with its height replaced by the widget's height, in
 // FontColor; the frame background is always black.
+//
+// Assistive technology sees a label reading the caption (marqueaccess.h); the frames are
+// not announced.
 class KVMarque : public QWidget {
     Q_OBJECT
     Q_PROPERTY(qint32 BackColor READ BackColor WRITE SetBackColor)

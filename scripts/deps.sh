@@ -14,6 +14,7 @@ packages=(
     libbenchmark-dev
     fonts-liberation2 fonts-dejavu-core
     xvfb xauth xdotool imagemagick x11-utils openbox
+    dbus-daemon dbus-bin at-spi2-core python3-pyatspi
     dpkg-dev file appstream desktop-file-utils
 )
 

@@ -5,7 +5,9 @@
 #include "itemheight.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace {
 // The name on disk, kept only when it differs from the text shown (see controls::shownName).
@@ -135,11 +137,14 @@ void TFileListBox::fill(const QStringList& names) {
     }
     // A new list starts at its top, not where the one before was scrolled to.
     scrollToTop();
+    m_fresh = true;
     setUpdatesEnabled(true);
     --m_programmatic;
 }
 
 void TFileListBox::onSelectionChanged() {
+    if (selectionModel()->hasSelection())
+        m_fresh = false;
     if (m_programmatic)
         return;
     ++m_selectionChanges;
@@ -161,4 +166,25 @@ void TFileListBox::mouseReleaseEvent(QMouseEvent* event) {
     QListWidget::mouseReleaseEvent(event);
     if (atPress >= 0 && m_selectionChanges == atPress && event->button() == Qt::LeftButton)
         emit Click();
+}
+
+// Taking the focus makes the first file current without selecting it; the first Down in a
+// fresh list selects that file rather than passing over it to the second.
+void TFileListBox::keyPressEvent(QKeyEvent* event) {
+    QListWidgetItem* current = currentItem();
+    if (m_fresh && event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier &&
+        current && !current->isSelected()) {
+        setCurrentItem(current, QItemSelectionModel::ClearAndSelect);
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+// An empty list has no item to mark: the focus is shown round the whole list instead.
+void TFileListBox::paintEvent(QPaintEvent* event) {
+    QListWidget::paintEvent(event);
+    if (hasFocus() && !currentIndex().isValid()) {
+        QPainter painter(viewport());
+        controls::drawItemFocusMark(painter, viewport()->rect(), palette().color(QPalette::Text));
+    }
 }

@@ -52,6 +52,8 @@ protected:
     bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void readUnread();
@@ -65,4 +67,5 @@ private:
     int m_programmatic = 0;
     int m_selectionChanges = 0;
     int m_changesAtPress = -1;
+    bool m_fresh = true; // nothing has been selected since the list was filled
 };

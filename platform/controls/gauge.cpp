@@ -1,9 +1,13 @@
 #include "gauge.h"
 
+#include "controlaccess.h"
+
+#include <QAccessible>
 #include <QPainter>
 
 TGauge::TGauge(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    controlaccess::install();
 }
 
 void TGauge::setForeColor(const QColor& color) {
@@ -23,26 +27,29 @@ void TGauge::setBackColor(const QColor& color) {
 void TGauge::setMinValue(qint32 value) {
     if (value == m_min)
         return;
+    const int percent = PercentDone();
     m_min = value;
     if (m_progress < m_min)
         m_progress = m_min;
-    changed();
+    changed(percent);
 }
 
 void TGauge::setMaxValue(qint32 value) {
     if (value == m_max)
         return;
+    const int percent = PercentDone();
     m_max = value;
     if (m_progress > m_max)
         m_progress = m_max;
-    changed();
+    changed(percent);
 }
 
 void TGauge::setProgress(qint32 value) {
     if (value == m_progress || value < m_min || value > m_max)
         return;
+    const int percent = PercentDone();
     m_progress = value;
-    changed();
+    changed(percent);
 }
 
 void TGauge::setShowText(bool on) {
@@ -69,8 +76,13 @@ int TGauge::filledWidth(qint64 progress, qint64 min, qint64 max, int width) {
     return int((progress - min) * width / (max - min));
 }
 
-void TGauge::changed() {
+void TGauge::changed(int percentBefore) {
     update();
+    // Assistive technology reads the percentage: it hears of a change only when that moves.
+    if (percentBefore >= 0 && PercentDone() != percentBefore) {
+        QAccessibleValueChangeEvent event(this, PercentDone());
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 // The frame is drawn whole into an image and copied in one step: a thin border, the bar,

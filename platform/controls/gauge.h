@@ -5,7 +5,8 @@
 #include <QWidget>
 
 // A horizontal progress bar with its percentage centred on it. An assignment to Progress
-// outside [MinValue, MaxValue] is ignored; setters repaint only on change.
+// outside [MinValue, MaxValue] is ignored; setters repaint only on change. Assistive
+// technology sees a progress bar with the percentage (controlaccess.h).
 class TGauge : public QWidget {
     Q_OBJECT
     Q_PROPERTY(GaugeKind Kind READ Kind WRITE setKind)
@@ -49,7 +50,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void changed();
+    // Repaints; percentBefore (-1 for none) is the percentage before a change of the values.
+    void changed(int percentBefore = -1);
 
     GaugeKind m_kind = gkHorizontalBar;
     QColor m_foreColor = Qt::black;

@@ -2,9 +2,18 @@
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
+#include <QPainter>
 #include <QToolTip>
 
 namespace controls {
+
+void drawItemFocusMark(QPainter& painter, const QRect& bounds, const QColor& colour) {
+    painter.save();
+    painter.setPen(QPen(colour, 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(bounds.adjusted(0, 0, -1, -1));
+    painter.restore();
+}
 
 QSize ItemHeightDelegate::sizeHint(const QStyleOptionViewItem& option,
                                    const QModelIndex& index) const {
@@ -18,7 +27,16 @@ void ItemHeightDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                                const QModelIndex& index) const {
     QStyleOptionViewItem indented = option;
     indented.rect.setLeft(option.rect.left() + index.data(IndentRole).toInt() * IndentStep);
+    // Styles draw the focus only after keyboard use, if at all: the list draws its own.
+    const bool focused = option.state & QStyle::State_HasFocus;
+    indented.state &= ~QStyle::State_HasFocus;
     QStyledItemDelegate::paint(painter, indented, index);
+    if (focused) {
+        // In the item's text colour, so it shows on a selected item's highlight too.
+        const QColor colour = option.palette.color(
+            option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text);
+        drawItemFocusMark(*painter, option.rect, colour);
+    }
 }
 
 bool ItemHeightDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,

@@ -4,7 +4,11 @@
 
 namespace controls {
 
-// Items of a fixed height, indented by the level kept in the item's IndentRole.
+// The mark of the focus in a list: a dotted rectangle just inside bounds.
+void drawItemFocusMark(QPainter& painter, const QRect& bounds, const QColor& colour);
+
+// Items of a fixed height, indented by the level kept in the item's IndentRole. The current
+// item of a list that has the focus gets a dotted focus mark, however the focus came.
 class ItemHeightDelegate : public QStyledItemDelegate {
 public:
     static constexpr int IndentRole = Qt::UserRole + 1;

@@ -1,5 +1,8 @@
 #include "panel.h"
 
+#include "controlaccess.h"
+
+#include <QAccessible>
 #include <QPainter>
 
 namespace {
@@ -28,6 +31,7 @@ TPanel::TPanel(QWidget* parent) : QFrame(parent) {
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
     updateMargins();
+    controlaccess::install();
 }
 
 void TPanel::setBevelOuter(PanelBevel bevel) {
@@ -56,6 +60,8 @@ void TPanel::setCaption(const QString& caption) {
         return;
     m_caption = caption;
     update();
+    QAccessibleEvent event(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 void TPanel::updateMargins() {

@@ -3,7 +3,8 @@
 #include <QFrame>
 
 // A panel: a face in the button colour with an outer and an inner bevel and a caption
-// drawn centred in the panel's font and text colour.
+// drawn centred in the panel's font and text colour. Assistive technology sees a pane of
+// the controls on it or, with none, a text that reads the caption (controlaccess.h).
 class TPanel : public QFrame {
     Q_OBJECT
     Q_PROPERTY(PanelBevel BevelOuter READ BevelOuter WRITE setBevelOuter)

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -82,12 +83,16 @@ QString HelpViewer::page() const {
     return m_browser->source().toString();
 }
 
-HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent), m_browser(new QTextBrowser(this)) {
+HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
+    // Made in the order they are seen, top to bottom and left to right: that is the order in
+    // which Tab and a screen reader go through them.
     auto* contents = new QPushButton(tr("&Contents"), this);
     auto* back = new QPushButton(tr("&Back"), this);
     auto* forward = new QPushButton(tr("&Forward"), this);
+    auto* closeButton = new QPushButton(tr("C&lose"), this);
+    m_browser = new QTextBrowser(this);
     back->setEnabled(false);
     forward->setEnabled(false);
     auto* buttons = new QHBoxLayout;
@@ -95,6 +100,7 @@ HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent), m_browser(new QTextBr
     buttons->addWidget(back);
     buttons->addWidget(forward);
     buttons->addStretch();
+    buttons->addWidget(closeButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(m_browser);
@@ -102,10 +108,14 @@ HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent), m_browser(new QTextBr
     connect(contents, &QPushButton::clicked, this, [this] { show(m_contents); });
     connect(back, &QPushButton::clicked, m_browser, &QTextBrowser::backward);
     connect(forward, &QPushButton::clicked, m_browser, &QTextBrowser::forward);
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
     connect(m_browser, &QTextBrowser::backwardAvailable, back, &QWidget::setEnabled);
     connect(m_browser, &QTextBrowser::forwardAvailable, forward, &QWidget::setEnabled);
-    connect(m_browser, &QTextBrowser::sourceChanged, this,
-            [this] { setWindowTitle(m_browser->documentTitle()); });
+    connect(m_browser, &QTextBrowser::sourceChanged, this, [this] {
+        setWindowTitle(m_browser->documentTitle());
+        m_browser->setAccessibleName(m_browser->documentTitle());
+    });
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
     resize(540, 480);
 }
 
@@ -114,6 +124,8 @@ void HelpViewer::show(const QString& page) {
     QWidget::show();
     raise();
     activateWindow();
+    // The page is what the user came for: the keys scroll it and a reader starts on it.
+    m_browser->setFocus();
 }
 
 // The viewer's own complaint; shown without blocking the caller, as a separate program's

@@ -18,6 +18,7 @@ QString findHelpDocument(const QString& helpFile);
 // (0 is the contents); empty when the number is not in it.
 QString contextPage(const QString& document, int context);
 
+// Contents, Back and Forward buttons above the page, and a Close button; Escape closes it too.
 class HelpViewer : public QWidget {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include "mediaplayer.h"
 
+#include "mediabaraccess.h"
+
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -220,6 +222,7 @@ void drawButton(QPainter& p, const QRect& r, const QColor& face, TMPBtnType butt
 
 TMediaPlayer::TMediaPlayer(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
+    mediaaccess::install();
     connect(&m_device, &media::MediaDevice::notify, this, &TMediaPlayer::deviceNotified);
     connect(&m_device, &media::MediaDevice::frameReady, this, &TMediaPlayer::frameArrived);
 }
@@ -373,8 +376,10 @@ void TMediaPlayer::setDisplayRect(const QRect& rect) {
 void TMediaPlayer::setEnabledButtons(const MediaButtonSet& buttons) {
     if (buttons == m_enabled)
         return;
+    const MediaButtonSet before = m_enabled;
     m_enabled = buttons;
     update();
+    mediaaccess::buttonsChanged(this, before, m_enabled);
 }
 
 void TMediaPlayer::applyAutoEnable(const MediaButtonEvent& event) {
@@ -385,6 +390,19 @@ void TMediaPlayer::applyAutoEnable(const MediaButtonEvent& event) {
 // The buttons as after an open, or none when no device is open.
 void TMediaPlayer::resetButtons() {
     applyAutoEnable(MediaButtonEvent::opened());
+}
+
+void TMediaPlayer::click(TMPBtnType button) {
+    if (isEnabled() && m_enabled.contains(button))
+        press(button);
+}
+
+void TMediaPlayer::setFocusButton(int button) {
+    if (button == m_focusButton)
+        return;
+    m_focusButton = button;
+    update();
+    mediaaccess::focusMoved(this);
 }
 
 void TMediaPlayer::press(TMPBtnType button) {
@@ -492,7 +510,7 @@ void TMediaPlayer::mousePressEvent(QMouseEvent* event) {
         return;
     m_downButton = b;
     m_downInside = true;
-    m_focusButton = b;
+    setFocusButton(b);
     update();
 }
 
@@ -521,12 +539,10 @@ void TMediaPlayer::mouseReleaseEvent(QMouseEvent* event) {
 void TMediaPlayer::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Left:
-        m_focusButton = (m_focusButton + kMediaButtonCount - 1) % kMediaButtonCount;
-        update();
+        setFocusButton((m_focusButton + kMediaButtonCount - 1) % kMediaButtonCount);
         break;
     case Qt::Key_Right:
-        m_focusButton = (m_focusButton + 1) % kMediaButtonCount;
-        update();
+        setFocusButton((m_focusButton + 1) % kMediaButtonCount);
         break;
     case Qt::Key_Space:
         if (!event->isAutoRepeat())
@@ -540,6 +556,9 @@ void TMediaPlayer::keyPressEvent(QKeyEvent* event) {
 void TMediaPlayer::focusInEvent(QFocusEvent* event) {
     update();
     QWidget::focusInEvent(event);
+    // A reader wants to hear the button, not the bar: said after Qt has announced the bar.
+    QMetaObject::invokeMethod(
+        this, [this] { mediaaccess::focusMoved(this); }, Qt::QueuedConnection);
 }
 
 void TMediaPlayer::focusOutEvent(QFocusEvent* event) {
@@ -550,15 +569,13 @@ void TMediaPlayer::focusOutEvent(QFocusEvent* event) {
 bool TMediaPlayer::event(QEvent* event) {
     if (event->type() != QEvent::ToolTip)
         return QWidget::event(event);
-    static const char* const tips[kMediaButtonCount] = {
-        "Play", "Pause", "Stop", "Next", "Previous", "Step", "Back", "Record", "Eject"};
     auto* help = static_cast<QHelpEvent*>(event);
     const int b = mpButtonAt(help->pos(), size());
     if (b < 0) {
         QToolTip::hideText();
         event->ignore();
     } else {
-        QToolTip::showText(help->globalPos(), QString::fromLatin1(tips[b]), this,
+        QToolTip::showText(help->globalPos(), mediaaccess::buttonName(TMPBtnType(b)), this,
                            mpButtonRect(b, size()));
     }
     return true;

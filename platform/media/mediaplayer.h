@@ -72,6 +72,7 @@ int mpButtonAt(const QPoint& point, const QSize& barSize);
 enum TMPTimeFormats { tfMilliseconds };
 
 // The media-player button bar: nine coloured buttons over one media device of its own.
+// Assistive technology sees a tool bar of nine push buttons (mediabaraccess.h).
 //
 // A button is pressed when the mouse is released over it, or with the space key while the
 // bar has the focus (Left and Right move the focused button); the space key presses the
@@ -163,6 +164,11 @@ public:
     bool shareable() const { return m_shareable; }
     void setShareable(bool on) { m_shareable = on; }
 
+    // Presses button as a mouse click does (OnClick, then its own action), if it is enabled.
+    void click(TMPBtnType button);
+    // The button that the keyboard presses while the bar has the focus.
+    TMPBtnType focusedButton() const { return TMPBtnType(m_focusButton); }
+
     MediaButtonSet enabledButtons() const { return m_enabled; }
     void setEnabledButtons(const MediaButtonSet& buttons);
     // Sets the enabled buttons as the automatic enabling does after event (with AutoEnable
@@ -198,6 +204,7 @@ protected:
 
 private:
     void press(TMPBtnType button);
+    void setFocusButton(int button);
     bool runCommand(TMPBtnType button);
     template <typename Command> void command(Command&& run);
     bool takeNotify(bool byDefault);

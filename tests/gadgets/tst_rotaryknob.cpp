@@ -1,8 +1,10 @@
 #include "mmgadget.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 #include <cmath>
 #include <memory>
 
@@ -33,8 +35,11 @@ struct KnobFixture {
         knob->SetMax(Max);
         knob->SetPosition(Position);
         knob->show();
-        if (!QTest::qWaitForWindowExposed(knob.get()))
-            qFatal("knob window not exposed");
+        if (!QTest::qWaitForWindowActive(knob.get()))
+            qFatal("knob window not active");
+        // Alone in its window it takes the focus; on the player window it starts without, and
+        // the focus mark would cover its edge.
+        knob->clearFocus();
         QCoreApplication::processEvents();
         knob->installEventFilter(&counter);
     }
@@ -71,7 +76,7 @@ private slots:
         QCOMPARE(knob.Color(), clBtnFace);
         QCOMPARE(knob.IndicatorColor(), clRed);
         QCOMPARE(knob.Control(), nullptr);
-        QCOMPARE(knob.focusPolicy(), Qt::NoFocus);
+        QCOMPARE(knob.focusPolicy(), Qt::StrongFocus);
         QVERIFY(knob.testAttribute(Qt::WA_OpaquePaintEvent));
     }
 
@@ -234,6 +239,85 @@ private slots:
         QTest::mouseMove(f.knob.get(), move);
         QCOMPARE(f.knob->Position(), position);
         QTest::mouseRelease(f.knob.get(), button, {}, move);
+    }
+
+    // The keys and the wheel move the value as on any dial, each step one change through
+    // SetPosition. Key 0 stands for the wheel turned by Delta eighths of a degree, Times times.
+    void keysAndWheel_data() {
+        QTest::addColumn<int>("min");
+        QTest::addColumn<int>("max");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<int>("times");
+        QTest::addColumn<QList<int>>("seen");
+        const int none = Qt::NoModifier;
+        QTest::newRow("Up") << 1 << 10 << 7 << int(Qt::Key_Up) << none << 0 << 1 << QList<int>{8};
+        QTest::newRow("Right") << 1 << 10 << 7 << int(Qt::Key_Right) << none << 0 << 1
+                               << QList<int>{8};
+        QTest::newRow("Down") << 1 << 10 << 7 << int(Qt::Key_Down) << none << 0 << 1
+                              << QList<int>{6};
+        QTest::newRow("Left twice")
+            << 1 << 10 << 7 << int(Qt::Key_Left) << none << 0 << 2 << QList<int>{6, 5};
+        QTest::newRow("Up at Max")
+            << 1 << 10 << 10 << int(Qt::Key_Up) << none << 0 << 1 << QList<int>{};
+        QTest::newRow("Down at Min")
+            << 1 << 10 << 1 << int(Qt::Key_Down) << none << 0 << 1 << QList<int>{};
+        QTest::newRow("Page Up") << 1 << 10 << 2 << int(Qt::Key_PageUp) << none << 0 << 1
+                                 << QList<int>{5};
+        QTest::newRow("Page Up near Max")
+            << 1 << 10 << 9 << int(Qt::Key_PageUp) << none << 0 << 1 << QList<int>{10};
+        QTest::newRow("Page Down")
+            << 1 << 10 << 7 << int(Qt::Key_PageDown) << none << 0 << 1 << QList<int>{4};
+        QTest::newRow("Page Up, wide range")
+            << 0 << 100 << 50 << int(Qt::Key_PageUp) << none << 0 << 1 << QList<int>{75};
+        QTest::newRow("Home") << 1 << 10 << 7 << int(Qt::Key_Home) << none << 0 << 1
+                              << QList<int>{1};
+        QTest::newRow("Home at Min")
+            << 1 << 10 << 1 << int(Qt::Key_Home) << none << 0 << 1 << QList<int>{};
+        QTest::newRow("End") << 1 << 10 << 7 << int(Qt::Key_End) << none << 0 << 1
+                             << QList<int>{10};
+        QTest::newRow("keypad Up") << 1 << 10 << 7 << int(Qt::Key_Up) << int(Qt::KeypadModifier)
+                                   << 0 << 1 << QList<int>{8};
+        QTest::newRow("Shift+Up is not a step")
+            << 1 << 10 << 7 << int(Qt::Key_Up) << int(Qt::ShiftModifier) << 0 << 1 << QList<int>{};
+        QTest::newRow("another key")
+            << 1 << 10 << 7 << int(Qt::Key_A) << none << 0 << 1 << QList<int>{};
+        QTest::newRow("wheel one notch away")
+            << 1 << 10 << 7 << 0 << none << 120 << 1 << QList<int>{8};
+        QTest::newRow("wheel three notches back at once")
+            << 1 << 10 << 7 << 0 << none << -360 << 1 << QList<int>{6, 5, 4};
+        QTest::newRow("wheel in half notches")
+            << 1 << 10 << 7 << 0 << none << 60 << 3 << QList<int>{8};
+        QTest::newRow("wheel past Max")
+            << 1 << 10 << 8 << 0 << none << 480 << 1 << QList<int>{9, 10};
+    }
+    void keysAndWheel() {
+        QFETCH(int, min);
+        QFETCH(int, max);
+        QFETCH(int, start);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, delta);
+        QFETCH(int, times);
+        QFETCH(QList<int>, seen);
+        KnobFixture f(min, max, start);
+        QList<int> changes;
+        connect(f.knob.get(), &TRangeControl::OnChange, f.knob.get(),
+                [&] { changes << f.knob->Position(); });
+        for (int i = 0; i < times; ++i) {
+            if (key) {
+                QTest::keyClick(f.knob.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            } else {
+                const QPointF at(13, 12);
+                QWheelEvent wheel(at, f.knob->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(f.knob.get(), &wheel);
+            }
+        }
+        QCOMPARE(changes, seen);
+        QCOMPARE(int(f.knob->Position()), seen.isEmpty() ? start : seen.last());
     }
 
     void replacedPressHandler() {

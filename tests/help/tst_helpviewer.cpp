@@ -1,8 +1,11 @@
 #include "helpviewer.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBrowser>
@@ -70,6 +73,40 @@ private slots:
         QCOMPARE(help::HelpViewer::instance(), viewer);
         QCOMPARE(viewer->page(), QString("qrc:/help/duntelvo/index.html"));
         viewer->close();
+    }
+
+    // Escape or the Close button closes the viewer; a reader meets the buttons in the order
+    // they are seen and then the page, which has the focus and is named by its title.
+    void closesAndReadsInOrder_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Escape") << true;
+        QTest::newRow("Close button") << false;
+    }
+    void closesAndReadsInOrder() {
+        QFETCH(bool, escape);
+        QVERIFY(help::HelpViewer::showHelp(playerHelp, 0));
+        QPointer<help::HelpViewer> viewer = help::HelpViewer::instance();
+        QVERIFY(QTest::qWaitForWindowActive(viewer));
+        QTRY_VERIFY(viewer->browser()->hasFocus());
+
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(viewer.data());
+        QStringList order;
+        for (int i = 0; i < window->childCount(); ++i)
+            order << window->child(i)->text(QAccessible::Name);
+        QCOMPARE(order, QStringList({"Contents", "Back", "Forward", "Close",
+                                     "Dunmere's Telvo Player Help"}));
+        QCOMPARE(window->child(4)->role(), QAccessible::StaticText); // a read-only document
+
+        if (escape) {
+            QTest::keyClick(viewer->browser(), Qt::Key_Escape);
+        } else {
+            auto* close = viewer->findChildren<QPushButton*>().value(3);
+            QVERIFY(close);
+            QCOMPARE(close->text(), QString("C&lose"));
+            QTest::mouseClick(close, Qt::LeftButton);
+        }
+        // Closed and gone (the viewer deletes itself on close).
+        QTRY_VERIFY(!viewer);
     }
 
     void missingFileOrTopicGetsTheViewersMessage_data() {

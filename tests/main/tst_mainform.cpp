@@ -323,7 +323,7 @@ void TestMainForm::layout_data() {
          {"Max", 10},
          {"Position", 7},
          {"IndicatorColor", int(mmgadget::clRed)},
-         {"focusPolicy", int(Qt::NoFocus)}});
+         {"focusPolicy", int(Qt::StrongFocus)}});
     row("VolSetting", "QLabel", "KnobPanel", {9, 47, 54, 15}, {{"text", "Vol = 7"}}, "Arial", 12,
         bold, Qt::black);
     row("Marque", "KVMarque", "MarquePanel", {1, 1, 265, 39},
@@ -398,7 +398,7 @@ void TestMainForm::windowAtStart() {
     QCOMPARE(form.font().pixelSize(), 13);
 
     QCOMPARE(tabChain(&form), QStringList({"FileBox", "Player", "DirBox", "DriveBox", "CloseBtn",
-                                           "AutoBtn", "HelpBtn", "AboutBtn"}));
+                                           "VolKnob", "AutoBtn", "HelpBtn", "AboutBtn"}));
     QCOMPARE(form.DirBox->FileList(), form.FileBox);
     QCOMPARE(form.DriveBox->DirList(), form.DirBox);
     QCOMPARE(form.FileBox->Directory(), form.DirBox->Directory());
