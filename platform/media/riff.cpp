@@ -26,7 +26,7 @@ Form form(const QByteArray& head) {
         return {head.startsWith("RIFF") ? Layout::Riff : Layout::Rf64, head.mid(8, 4)};
     if (head.size() >= 40 && hasAt(head, 0, "riff", 4) && hasAt(head, 4, kWave64RiffTail, 12) &&
         hasAt(head, 28, kWave64Tail, 12))
-        return {Layout::Wave64, head.mid(24, 4)};
+        return {Layout::Wave64, head.mid(24, 4).toUpper()};
     return {};
 }
 

@@ -12,7 +12,7 @@ namespace media::riff {
 enum class Layout { None, Riff, Rf64, Wave64 };
 
 // The container a file's first bytes name, and its form type ("WAVE", "AVI ", "RMID"; for
-// Wave64 the FourCC at the head of its form GUID). At least 40 bytes are needed for Wave64.
+// Wave64 the FourCC at the head of its form GUID, in capitals). Wave64 needs 40 bytes.
 struct Form {
     Layout layout = Layout::None;
     QByteArray type;
