@@ -247,7 +247,12 @@ qint64 TempoMap::tickAt(double ms) const {
     auto next = std::upper_bound(m_changes.begin(), m_changes.end(), ms,
                                  [](double m, const Change& c) { return m < c.ms; });
     const Change& c = *(next - 1);
-    return c.tick + qint64(std::floor((ms - c.ms) * 1000.0 / c.usPerTick + 1e-9));
+    qint64 tick = c.tick + qint64(std::floor((ms - c.ms) * 1000.0 / c.usPerTick + 1e-9));
+    // Far into a long file the quotient can fall short of a whole tick by more than that
+    // allowance: the time of a tick, as msAt gives it, converts back to that tick.
+    if (msAt(tick + 1) <= ms)
+        ++tick;
+    return tick;
 }
 
 qint64 TempoMap::lengthMs() const {

@@ -39,6 +39,9 @@ private slots:
             << midiHeader(1, 2, 96) + track(endOfTrack(192)) +
                    track(midiVariable(96) + "\xFF\x51\x03\x0F\x42\x40" + endOfTrack(96))
             << qint64(1500);
+        // Some 19 hours: times far into a file still convert back to their tick.
+        QTest::newRow("long file, odd tempo")
+            << midiFile(41419238, {{0, 500000}, {246, 808448}}, 480, 0) << qint64(69760884);
         QTest::newRow("later tempo at the same tick wins")
             << midiFile(480, {{0, 1000000}, {0, 250000}}, 480) << qint64(250);
         // 25 frames a second, 40 ticks a frame: 1000 ticks a second; tempo events do not apply.
@@ -92,6 +95,7 @@ private slots:
              tick += std::max<qint64>(1, map.endTick() / 17)) {
             QCOMPARE(map.tickAt(map.msAt(tick)), tick);
         }
+        QCOMPARE(map.tickAt(map.msAt(map.endTick())), map.endTick());
     }
 
     void conversion() {
