@@ -95,6 +95,8 @@ void putLittle(QByteArray& out, quint32 value, int bytes) {
         out += char((value >> (8 * i)) & 0xFF);
 }
 
+} // namespace
+
 QByteArray riffChunk(const QByteArray& id, const QByteArray& data) {
     QByteArray out = id;
     putLittle(out, quint32(data.size()), 4);
@@ -103,6 +105,8 @@ QByteArray riffChunk(const QByteArray& id, const QByteArray& data) {
         out += '\0';
     return out;
 }
+
+namespace {
 
 QByteArray riffList(const QByteArray& type, const QByteArray& data) {
     return riffChunk("LIST", type + data);

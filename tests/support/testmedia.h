@@ -73,6 +73,9 @@ QByteArray midiHeader(int format, int tracks, int division);
 QByteArray midiFile(qint64 endTick, const QList<Tempo>& tempos = {}, int division = 480,
                     qint64 notesUntil = -1);
 
+// A RIFF chunk: four-letter id, little-endian length, data and its pad byte.
+QByteArray riffChunk(const QByteArray& id, const QByteArray& data);
+
 // A RIFF RMID file (what .rmi files are) holding smf in its data chunk, with an INFO list
 // after it as editors write.
 QByteArray riffMidi(const QByteArray& smf);
