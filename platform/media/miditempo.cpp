@@ -117,8 +117,11 @@ qint64 walkTrack(const QByteArray& smf, Reader r, std::vector<TempoEvent>* tempo
         }
         if (out) {
             *out += smf.mid(int(eventStart), int(statusAt - eventStart));
-            *out += char(status);
-            *out += smf.mid(int(dataAt), int(r.position() - dataAt));
+            // The end of a track is written as it should be: with no data.
+            if (end)
+                *out += QByteArray("\xFF\x2F\x00", 3);
+            else
+                *out += char(status) + smf.mid(int(dataAt), int(r.position() - dataAt));
         }
         if (end)
             return tick;

@@ -77,8 +77,8 @@ public:
         const ssize_t got = ::pread(m_io.fd, head.data(), size_t(head.size()), 0);
         head.truncate(int(std::max<ssize_t>(got, 0)));
         m_io.header = readWavHeader(head);
-        SF_VIRTUAL_IO io{&FileIo::length, &FileIo::seek, &FileIo::read, &FileIo::write,
-                         &FileIo::tell};
+        static SF_VIRTUAL_IO io{&FileIo::length, &FileIo::seek, &FileIo::read, &FileIo::write,
+                                &FileIo::tell};
         m_file = sf_open_virtual(&io, SFM_READ, &m_info, &m_io);
         if (!m_file)
             throw MediaError(QStringLiteral("The wave audio file cannot be read: %1")

@@ -124,6 +124,9 @@ private slots:
                    track(midiVariable(0) + "\xC0\x05\x10\x06" + endOfTrack(9) + "junk")
             << midiHeader(0, 1, 480) +
                    track(midiVariable(0) + "\xC0\x05\x10\xC0\x06" + endOfTrack(9));
+        QTest::newRow("end of track with data")
+            << midiHeader(0, 1, 480) + track(midiVariable(480) + QByteArray("\xFF\x2F\x01\x00", 4))
+            << midiHeader(0, 1, 480) + track(endOfTrack(480));
     }
     void explicitStatus() {
         QFETCH(QByteArray, smf);
