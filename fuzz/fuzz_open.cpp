@@ -59,8 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         device->open(path);
         device->setTimeFormatMilliseconds();
         const qint64 length = device->length();
-        if (length <= 0 || length > media::kLongestPlayMs)
-            std::abort(); // the open should have refused it
+        // A file of a few samples is 0 ms long; longer than the longest is refused at open.
+        if (length < 0 || length > media::kLongestPlayMs)
+            std::abort();
         device->seek(length / 2);
         if (device->position() > length)
             std::abort();

@@ -1,6 +1,7 @@
-// Writes the fuzz target's seed corpus into a folder: valid files of each kind the device
-// opens, made by the test media makers (AVI with and without soundtracks, WAV in each coding,
-// MIDI with tempo changes and formats 0 and 1).
+// Writes the fuzz targets' seed corpus into a folder: valid files of each kind the device
+// opens, made by the test media makers (AVI with and without soundtracks; WAV in each coding,
+// in RF64 and Wave64, with six channels and with wide containers; MIDI with tempo changes,
+// formats 0 and 1, and in an RMID file).
 // Usage: fuzz_make_corpus FOLDER
 
 #include "testmedia.h"
@@ -32,7 +33,12 @@ int main(int argc, char** argv) {
         makeWav(at("ima.wav"), 100, WavKind::ImaAdpcmMono, 8000),
         makeWav(at("ms.wav"), 100, WavKind::MsAdpcmMono, 8000),
         makeWav(at("trailing.wav"), 100, WavKind::Pcm16Stereo, 8000, true),
+        makeWav(at("rf64.wav"), 50, WavKind::Rf64Pcm16Stereo, 8000),
+        makeWav(at("wave64.wav"), 50, WavKind::Wave64Pcm24Stereo, 8000),
+        writeWav(at("surround.wav"), 400, {6, 8000, 16, 16, true, 0x3F}),
+        writeWav(at("24in32.wav"), 400, {3, 8000, 24, 32, false, 0}),
         makeMid(at("plain.mid"), midiFile(480)),
+        makeMid(at("rmid.mid"), riffMidi(midiFile(480))),
         makeMid(at("tempos.mid"), midiFile(960, {{0, 400000}, {240, 800000}, {720, 300000}})),
         makeMid(at("division96.mid"), midiFile(96, {{0, 600000}}, 96, 48)),
         makeMid(at("format0.mid"),

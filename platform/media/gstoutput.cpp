@@ -5,9 +5,12 @@
 #include <QByteArray>
 #include <QDir>
 
+#include <gst/audio/audio.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
 
 #include <unistd.h>
@@ -161,6 +164,52 @@ AudioOutput makeAudioOutput() {
     gst_element_add_pad(out.bin, gst_ghost_pad_new("sink", pad));
     gst_object_unref(pad);
     return out;
+}
+
+GstCaps* pcmCaps(int rate, int channels, quint32 speakers) {
+    // The WAVE_FORMAT_EXTENSIBLE speaker bits, lowest first.
+    static constexpr GstAudioChannelPosition kSpeakers[] = {
+        GST_AUDIO_CHANNEL_POSITION_FRONT_LEFT,
+        GST_AUDIO_CHANNEL_POSITION_FRONT_RIGHT,
+        GST_AUDIO_CHANNEL_POSITION_FRONT_CENTER,
+        GST_AUDIO_CHANNEL_POSITION_LFE1,
+        GST_AUDIO_CHANNEL_POSITION_REAR_LEFT,
+        GST_AUDIO_CHANNEL_POSITION_REAR_RIGHT,
+        GST_AUDIO_CHANNEL_POSITION_FRONT_LEFT_OF_CENTER,
+        GST_AUDIO_CHANNEL_POSITION_FRONT_RIGHT_OF_CENTER,
+        GST_AUDIO_CHANNEL_POSITION_REAR_CENTER,
+        GST_AUDIO_CHANNEL_POSITION_SIDE_LEFT,
+        GST_AUDIO_CHANNEL_POSITION_SIDE_RIGHT,
+        GST_AUDIO_CHANNEL_POSITION_TOP_CENTER,
+        GST_AUDIO_CHANNEL_POSITION_TOP_FRONT_LEFT,
+        GST_AUDIO_CHANNEL_POSITION_TOP_FRONT_CENTER,
+        GST_AUDIO_CHANNEL_POSITION_TOP_FRONT_RIGHT,
+        GST_AUDIO_CHANNEL_POSITION_TOP_REAR_LEFT,
+        GST_AUDIO_CHANNEL_POSITION_TOP_REAR_CENTER,
+        GST_AUDIO_CHANNEL_POSITION_TOP_REAR_RIGHT,
+    };
+    GstAudioChannelPosition positions[64];
+    const bool many = channels > 2 && channels <= 64;
+    bool placed = false;
+    if (many && int(qPopulationCount(speakers)) == channels) {
+        int channel = 0;
+        for (int bit = 0; bit < int(std::size(kSpeakers)); ++bit) {
+            if (speakers & (1u << bit))
+                positions[channel++] = kSpeakers[bit];
+        }
+        // Samples come in the file's order, which the caps can carry only when it is also
+        // GStreamer's (it is for every mask without the top speakers).
+        placed = channel == channels &&
+                 gst_audio_check_valid_channel_positions(positions, channels, TRUE);
+    }
+    if (many && !placed)
+        placed = gst_audio_channel_positions_from_mask(
+            channels, gst_audio_channel_get_fallback_mask(channels), positions);
+    GstAudioInfo info;
+    gst_audio_info_init(&info);
+    gst_audio_info_set_format(&info, GST_AUDIO_FORMAT_F32LE, rate, channels,
+                              many && placed ? positions : nullptr);
+    return gst_audio_info_to_caps(&info);
 }
 
 QByteArray fileUri(const QByteArray& nativePath) {

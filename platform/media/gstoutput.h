@@ -3,6 +3,7 @@
 #include "mediadevice.h"
 
 #include <QByteArray>
+#include <QtGlobal>
 
 #include <gst/gst.h>
 
@@ -35,6 +36,11 @@ struct AudioOutput {
     GstElement* panorama = nullptr;
 };
 AudioOutput makeAudioOutput();
+
+// Caps of interleaved 32-bit float samples. More than two channels get positions, from
+// speakers (a WAVE_FORMAT_EXTENSIBLE mask) or else GStreamer's usual layout for their count,
+// so that the output's audioconvert can mix them down to its channels.
+GstCaps* pcmCaps(int rate, int channels, quint32 speakers);
 
 // Changes whenever a process-wide output choice changes, so devices know to rebuild.
 int outputGeneration();

@@ -13,8 +13,6 @@
 #include <QMetaObject>
 #include <QTimer>
 
-#include <gst/audio/audio.h>
-
 #include <algorithm>
 #include <atomic>
 
@@ -245,19 +243,10 @@ struct MediaDevice::Impl {
         const qint64 frames = src->frames();
         const int rate = src->rate();
         lengthMs = frames * 1000 / rate;
-        if (lengthMs <= 0)
+        // A few samples make a file shorter than a millisecond: length 0, played at once.
+        if (frames <= 0)
             throw MediaError(text::holdsNoSound());
-        GstAudioInfo info;
-        gst_audio_info_init(&info);
-        GstAudioChannelPosition positions[8];
-        const int channels = src->channels();
-        if (channels > 2) {
-            for (int i = 0; i < channels; ++i)
-                positions[i] = GST_AUDIO_CHANNEL_POSITION_NONE;
-        }
-        gst_audio_info_set_format(&info, GST_AUDIO_FORMAT_F32LE, rate, channels,
-                                  channels > 2 ? positions : nullptr);
-        GstCaps* caps = gst_audio_info_to_caps(&info);
+        GstCaps* caps = gst::pcmCaps(rate, src->channels(), src->speakers());
         p.setSource(std::move(src), caps, gst_util_uint64_scale(frames, GST_SECOND, rate));
         gst_caps_unref(caps);
         showsVideo = false;

@@ -1,6 +1,7 @@
 #include "mediafile.h"
 
 #include "nativepath.h"
+#include "riff.h"
 
 #include <cerrno>
 #include <cstring>
@@ -20,13 +21,14 @@ QString messageText(const char* text) {
 DeviceType sniffType(const QByteArray& head) {
     if (head.startsWith("MThd"))
         return DeviceType::Sequencer;
-    if (head.size() >= 12 && head.startsWith("RIFF")) {
-        const QByteArray form = head.mid(8, 4);
-        if (form == "AVI ")
-            return DeviceType::DigitalVideo;
-        if (form == "WAVE")
-            return DeviceType::WaveAudio;
-    }
+    const riff::Form form = riff::form(head);
+    if (form.layout == riff::Layout::Riff && form.type == "AVI ")
+        return DeviceType::DigitalVideo;
+    if (form.layout == riff::Layout::Riff && form.type == "RMID")
+        return DeviceType::Sequencer;
+    // RF64 and Wave64 carry wave audio only.
+    if (form.layout != riff::Layout::None && form.type == "WAVE")
+        return DeviceType::WaveAudio;
     return DeviceType::None;
 }
 
@@ -50,68 +52,68 @@ QString systemError(int error) {
 
 } // namespace
 
-MediaFile::MediaFile(const QString& path) : native_(paths::toNative(path)) {
-    if (native_.isEmpty())
+MediaFile::MediaFile(const QString& path) : m_native(paths::toNative(path)) {
+    if (m_native.isEmpty())
         throw MediaError(QStringLiteral("No file name was given"));
-    if (native_.contains('\0'))
+    if (m_native.contains('\0'))
         throw MediaError(systemError(ENOENT));
     // Only a regular file is opened at all: opening a FIFO would wait for (or release) its
     // writer. O_NONBLOCK covers a regular file swapped for a FIFO after the check.
     struct stat named;
-    if (::stat(native_.constData(), &named) != 0)
+    if (::stat(m_native.constData(), &named) != 0)
         throw MediaError(systemError(errno));
     if (S_ISDIR(named.st_mode))
         throw MediaError(QStringLiteral("The name is of a folder, not a file"));
     if (!S_ISREG(named.st_mode))
         throw MediaError(QStringLiteral("Only regular files can be played"));
-    fd_ = ::open(native_.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd_ < 0)
+    m_fd = ::open(m_native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (m_fd < 0)
         throw MediaError(systemError(errno));
     struct stat st;
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd_);
+    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(m_fd);
         throw MediaError(QStringLiteral("Only regular files can be played"));
     }
-    size_ = st.st_size;
-    if (size_ == 0) {
-        ::close(fd_);
+    m_size = st.st_size;
+    if (m_size == 0) {
+        ::close(m_fd);
         throw MediaError(QStringLiteral("The file is empty"));
     }
     // The descriptor may block again: it is a regular file.
-    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-    char head[12];
-    const ssize_t got = ::pread(fd_, head, sizeof head, 0);
+    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
+    char head[40];
+    const ssize_t got = ::pread(m_fd, head, sizeof head, 0);
     if (got < 0) {
         const int error = errno;
-        ::close(fd_);
+        ::close(m_fd);
         throw MediaError(systemError(error));
     }
-    type_ = sniffType(QByteArray(head, int(got)));
-    if (type_ == DeviceType::None) {
-        ::close(fd_);
+    m_type = sniffType(QByteArray(head, int(got)));
+    if (m_type == DeviceType::None) {
+        ::close(m_fd);
         throw MediaError(
             QStringLiteral("The file is not a video (AVI), wave audio (WAV) or MIDI file"));
     }
 }
 
 MediaFile::~MediaFile() {
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 int MediaFile::takeFd() {
-    const int fd = fd_;
-    fd_ = -1;
+    const int fd = m_fd;
+    m_fd = -1;
     return fd;
 }
 
 QByteArray MediaFile::readAll(qint64 limit) {
-    if (size_ > limit)
+    if (m_size > limit)
         throw MediaError(QStringLiteral("The file is too large for its kind"));
-    QByteArray data(int(size_), Qt::Uninitialized);
+    QByteArray data(int(m_size), Qt::Uninitialized);
     qint64 done = 0;
-    while (done < size_) {
-        const ssize_t got = ::pread(fd_, data.data() + done, size_t(size_ - done), done);
+    while (done < m_size) {
+        const ssize_t got = ::pread(m_fd, data.data() + done, size_t(m_size - done), done);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)

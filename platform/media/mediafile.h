@@ -14,7 +14,8 @@ constexpr qint64 kLongestPlayMs = 24LL * 3600 * 1000;
 // box adds one), "Unknown error code" when there is none.
 QString messageText(const char* text);
 
-// The device type a file's first bytes name: RIFF....AVI , RIFF....WAVE or MThd.
+// The device type a file's first 40 bytes name: RIFF....AVI , RIFF....WAVE (or RF64 and
+// Wave64 holding WAVE), MThd, or RIFF....RMID holding one.
 DeviceType sniffType(const QByteArray& head);
 
 // A media file opened for reading: only regular files are opened (a FIFO would block and a
@@ -27,19 +28,19 @@ public:
     MediaFile(const MediaFile&) = delete;
     MediaFile& operator=(const MediaFile&) = delete;
 
-    DeviceType type() const { return type_; }
-    const QByteArray& nativePath() const { return native_; }
-    qint64 size() const { return size_; }
+    DeviceType type() const { return m_type; }
+    const QByteArray& nativePath() const { return m_native; }
+    qint64 size() const { return m_size; }
     // Hands the open descriptor over to the caller.
     int takeFd();
     // The whole file (used for MIDI files, which are small); throws when it is too big.
     QByteArray readAll(qint64 limit);
 
 private:
-    QByteArray native_;
-    int fd_ = -1;
-    qint64 size_ = 0;
-    DeviceType type_ = DeviceType::None;
+    QByteArray m_native;
+    int m_fd = -1;
+    qint64 m_size = 0;
+    DeviceType m_type = DeviceType::None;
 };
 
 } // namespace media

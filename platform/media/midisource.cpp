@@ -131,68 +131,69 @@ void returnSynth(std::unique_ptr<Synth> synth) {
 class MidiSource : public PcmSource {
 public:
     MidiSource(const QByteArray& smf, midi::TempoMap map, std::unique_ptr<Synth> synth)
-        : smf_(smf), map_(std::move(map)), synth_(std::move(synth)),
-          frames_(map_.lengthMs() * kRate / 1000) {
-        fluid().fluid_synth_system_reset(synth_->synth);
+        : m_smf(smf), m_map(std::move(map)), m_synth(std::move(synth)),
+          m_frames(m_map.lengthMs() * kRate / 1000) {
+        fluid().fluid_synth_system_reset(m_synth->synth);
         startPlayer(0);
     }
     ~MidiSource() override {
-        fluid().delete_fluid_player(player_);
-        fluid().fluid_synth_system_reset(synth_->synth);
-        returnSynth(std::move(synth_));
+        fluid().delete_fluid_player(m_player);
+        fluid().fluid_synth_system_reset(m_synth->synth);
+        returnSynth(std::move(m_synth));
     }
 
     int rate() const override { return kRate; }
     int channels() const override { return 2; }
-    qint64 frames() const override { return frames_; }
+    qint64 frames() const override { return m_frames; }
 
     qint64 read(float* out, qint64 count) override {
-        count = std::min(count, frames_ - position_);
+        count = std::min(count, m_frames - m_position);
         if (count <= 0)
             return 0;
-        fluid().fluid_synth_write_float(synth_->synth, int(count), out, 0, 2, out, 1, 2);
-        position_ += count;
+        fluid().fluid_synth_write_float(m_synth->synth, int(count), out, 0, 2, out, 1, 2);
+        m_position += count;
         return count;
     }
 
     void seek(qint64 frame) override {
-        position_ = qBound<qint64>(0, frame, frames_);
-        fluid().fluid_synth_all_sounds_off(synth_->synth, -1);
-        startPlayer(map_.tickAt(position_ * 1000.0 / kRate));
+        m_position = qBound<qint64>(0, frame, m_frames);
+        fluid().fluid_synth_all_sounds_off(m_synth->synth, -1);
+        startPlayer(m_map.tickAt(m_position * 1000.0 / kRate));
     }
 
 private:
     // A fresh player: one that has finished cannot be moved back.
     void startPlayer(qint64 tick) {
-        if (player_)
-            fluid().delete_fluid_player(player_);
-        player_ = fluid().new_fluid_player(synth_->synth);
-        fluid().fluid_player_add_mem(player_, smf_.constData(), size_t(smf_.size()));
-        fluid().fluid_player_play(player_);
+        if (m_player)
+            fluid().delete_fluid_player(m_player);
+        m_player = fluid().new_fluid_player(m_synth->synth);
+        fluid().fluid_player_add_mem(m_player, m_smf.constData(), size_t(m_smf.size()));
+        fluid().fluid_player_play(m_player);
         if (tick > 0) {
             // The player loads its file in its first callback and drops a seek made before
             // it: one unheard block runs first, and what it started is silenced.
-            const float gain = fluid().fluid_synth_get_gain(synth_->synth);
-            fluid().fluid_synth_set_gain(synth_->synth, 0.0f);
+            const float gain = fluid().fluid_synth_get_gain(m_synth->synth);
+            fluid().fluid_synth_set_gain(m_synth->synth, 0.0f);
             float scratch[2 * 64];
-            fluid().fluid_synth_write_float(synth_->synth, 64, scratch, 0, 2, scratch, 1, 2);
-            fluid().fluid_synth_all_sounds_off(synth_->synth, -1);
-            fluid().fluid_synth_set_gain(synth_->synth, gain);
-            fluid().fluid_player_seek(player_, int(std::min<qint64>(tick, INT_MAX)));
+            fluid().fluid_synth_write_float(m_synth->synth, 64, scratch, 0, 2, scratch, 1, 2);
+            fluid().fluid_synth_all_sounds_off(m_synth->synth, -1);
+            fluid().fluid_synth_set_gain(m_synth->synth, gain);
+            fluid().fluid_player_seek(m_player, int(std::min<qint64>(tick, INT_MAX)));
         }
     }
 
-    QByteArray smf_;
-    midi::TempoMap map_;
-    std::unique_ptr<Synth> synth_;
-    fluid_player_t* player_ = nullptr;
-    qint64 frames_;
-    qint64 position_ = 0;
+    QByteArray m_smf;
+    midi::TempoMap m_map;
+    std::unique_ptr<Synth> m_synth;
+    fluid_player_t* m_player = nullptr;
+    qint64 m_frames;
+    qint64 m_position = 0;
 };
 
 } // namespace
 
-std::unique_ptr<PcmSource> openMidi(const QByteArray& smf) {
+std::unique_ptr<PcmSource> openMidi(const QByteArray& file) {
+    const QByteArray smf = midi::explicitStatus(midi::standardFile(file));
     midi::TempoMap map = midi::TempoMap::read(smf);
     return std::make_unique<MidiSource>(smf, std::move(map), borrowSynth());
 }

@@ -10,6 +10,16 @@
 // tell its length or where a time lies in ticks.
 namespace media::midi {
 
+// The Standard MIDI File that file holds: file itself, or the 'data' chunk of a RIFF RMID
+// file (what .rmi files are). Throws MediaError when an RMID file holds none.
+QByteArray standardFile(const QByteArray& file);
+
+// A copy of smf with every event's status byte written out and nothing but its header and
+// tracks, each up to its end-of-track event. FluidSynth plays this copy, so that it hears
+// running status carried on after a meta or SysEx event as TempoMap reads it. Throws
+// MediaError as TempoMap::read does for a damaged file.
+QByteArray explicitStatus(const QByteArray& smf);
+
 class TempoMap {
 public:
     // Reads the header and walks every track, bounds-checked. Throws MediaError for a file
@@ -19,7 +29,7 @@ public:
 
     double msAt(qint64 tick) const;
     qint64 tickAt(double ms) const;
-    qint64 endTick() const { return endTick_; }
+    qint64 endTick() const { return m_endTick; }
     // Time of the last event of the longest track.
     qint64 lengthMs() const;
 
@@ -28,11 +38,11 @@ public:
         double usPerTick;
         double ms; // time of tick
     };
-    const std::vector<Change>& changes() const { return changes_; }
+    const std::vector<Change>& changes() const { return m_changes; }
 
 private:
-    std::vector<Change> changes_;
-    qint64 endTick_ = 0;
+    std::vector<Change> m_changes;
+    qint64 m_endTick = 0;
 };
 
 } // namespace media::midi

@@ -12,6 +12,9 @@ public:
     virtual ~PcmSource() = default;
     virtual int rate() const = 0;
     virtual int channels() const = 0;
+    // Where each channel plays, as a WAVE_FORMAT_EXTENSIBLE speaker mask (one bit a channel,
+    // in channel order); 0 for the usual layout of that many channels.
+    virtual quint32 speakers() const { return 0; }
     // Length in frames (one sample per channel).
     virtual qint64 frames() const = 0;
     // Renders up to count frames into out and answers how many it wrote; 0 at the end.

@@ -2,38 +2,138 @@
 
 #include "mediadevice.h"
 #include "mediafile.h"
+#include "riff.h"
 
+#include <QtEndian>
+
+#include <cerrno>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace media {
 
 namespace {
 
+constexpr int kPcm = 1;
+constexpr int kExtensible = 0xFFFE;
+// Enough for the 'fmt ' chunk after the usual chunks that precede it (bext, JUNK, LIST).
+constexpr qint64 kHeadBytes = 64 * 1024;
+
+// libsndfile reads the file through these, so that a corrected 'fmt ' field can be laid over
+// the bytes on disk.
+struct FileIo {
+    int fd = -1;
+    qint64 position = 0;
+    WavHeader header;
+
+    static sf_count_t length(void* data) {
+        struct stat st;
+        return ::fstat(static_cast<FileIo*>(data)->fd, &st) == 0 ? st.st_size : -1;
+    }
+    static sf_count_t seek(sf_count_t offset, int whence, void* data) {
+        auto* io = static_cast<FileIo*>(data);
+        const sf_count_t base = whence == SEEK_CUR   ? io->position
+                                : whence == SEEK_END ? length(data)
+                                                     : 0;
+        if (base < 0 || base + offset < 0)
+            return -1;
+        io->position = base + offset;
+        return io->position;
+    }
+    static sf_count_t read(void* to, sf_count_t count, void* data) {
+        auto* io = static_cast<FileIo*>(data);
+        ssize_t got;
+        do {
+            got = ::pread(io->fd, to, size_t(count), io->position);
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0)
+            return 0;
+        const qint64 at = io->header.widthAt;
+        for (int i = 0; at >= 0 && i < 2; ++i) {
+            if (at + i >= io->position && at + i < io->position + got)
+                static_cast<char*>(to)[at + i - io->position] =
+                    char(io->header.containerBits >> (8 * i));
+        }
+        io->position += got;
+        return got;
+    }
+    static sf_count_t write(const void*, sf_count_t, void*) { return 0; }
+    static sf_count_t tell(void* data) { return static_cast<FileIo*>(data)->position; }
+};
+
 class WavSource : public PcmSource {
 public:
-    WavSource(SNDFILE* file, const SF_INFO& info) : file_(file), info_(info) {}
-    ~WavSource() override { sf_close(file_); }
+    explicit WavSource(int fd) { m_io.fd = fd; }
+    ~WavSource() override {
+        if (m_file)
+            sf_close(m_file);
+        ::close(m_io.fd);
+    }
 
-    int rate() const override { return info_.samplerate; }
-    int channels() const override { return info_.channels; }
-    qint64 frames() const override { return info_.frames; }
-    qint64 read(float* out, qint64 count) override { return sf_readf_float(file_, out, count); }
-    void seek(qint64 frame) override { sf_seek(file_, frame, SEEK_SET); }
+    // Throws MediaError.
+    void open() {
+        QByteArray head(int(kHeadBytes), Qt::Uninitialized);
+        const ssize_t got = ::pread(m_io.fd, head.data(), size_t(head.size()), 0);
+        head.truncate(int(std::max<ssize_t>(got, 0)));
+        m_io.header = readWavHeader(head);
+        static SF_VIRTUAL_IO io{&FileIo::length, &FileIo::seek, &FileIo::read, &FileIo::write,
+                                &FileIo::tell};
+        m_file = sf_open_virtual(&io, SFM_READ, &m_info, &m_io);
+        if (!m_file)
+            throw MediaError(QStringLiteral("The wave audio file cannot be read: %1")
+                                 .arg(messageText(sf_strerror(nullptr))));
+    }
+
+    const SF_INFO& info() const { return m_info; }
+
+    int rate() const override { return m_info.samplerate; }
+    int channels() const override { return m_info.channels; }
+    quint32 speakers() const override {
+        return int(qPopulationCount(m_io.header.speakers)) == m_info.channels ? m_io.header.speakers
+                                                                              : 0;
+    }
+    qint64 frames() const override { return m_info.frames; }
+    qint64 read(float* out, qint64 count) override { return sf_readf_float(m_file, out, count); }
+    void seek(qint64 frame) override { sf_seek(m_file, frame, SEEK_SET); }
 
 private:
-    SNDFILE* file_;
-    SF_INFO info_;
+    FileIo m_io;
+    SNDFILE* m_file = nullptr;
+    SF_INFO m_info{};
 };
 
 } // namespace
 
+WavHeader readWavHeader(const QByteArray& head) {
+    WavHeader header;
+    const riff::Chunk format = riff::findChunk(head, "fmt ");
+    if (format.offset < 0 || format.size < 16)
+        return header;
+    const char* f = head.constData() + format.offset;
+    const int tag = qFromLittleEndian<quint16>(f);
+    const int channels = qFromLittleEndian<quint16>(f + 2);
+    const int blockAlign = qFromLittleEndian<quint16>(f + 12);
+    const int bits = qFromLittleEndian<quint16>(f + 14);
+    const bool extensible = tag == kExtensible && format.size >= 40;
+    if (extensible)
+        header.speakers = qFromLittleEndian<quint32>(f + 20);
+    // The sub-format GUID of PCM starts with the tag of PCM.
+    const bool pcm = tag == kPcm || (extensible && qFromLittleEndian<quint16>(f + 24) == kPcm);
+    if (!pcm || channels <= 0 || blockAlign % channels != 0)
+        return header;
+    const int container = blockAlign / channels;
+    if (container >= 2 && container <= 4 && (bits + 7) / 8 < container) {
+        header.widthAt = format.offset + 14;
+        header.containerBits = quint16(container * 8);
+    }
+    return header;
+}
+
 std::unique_ptr<PcmSource> openWav(int fd) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
-    if (!file)
-        throw MediaError(QStringLiteral("The wave audio file cannot be read: %1")
-                             .arg(messageText(sf_strerror(nullptr))));
-    auto source = std::make_unique<WavSource>(file, info);
+    auto source = std::make_unique<WavSource>(fd);
+    source->open();
+    const SF_INFO& info = source->info();
     if (info.samplerate <= 0 || info.channels <= 0 || info.channels > 8)
         throw MediaError(QStringLiteral("The wave audio file has an unusable format"));
     if (info.frames <= 0)

@@ -2,13 +2,30 @@
 
 #include "pcmsource.h"
 
+#include <QByteArray>
+
 #include <memory>
 
 namespace media {
 
-// Wave audio read by libsndfile: PCM of 8 to 32 bits, float, mu-law, A-law, IMA and MS
-// ADPCM, GSM 6.10, with or without bytes after the data chunk. Takes over fd (closed on
+// Wave audio read by libsndfile from RIFF, RF64 and Wave64 files: PCM of 8 to 32 bits (odd
+// widths in their containers too), float, mu-law, A-law, IMA and MS ADPCM, GSM 6.10, one to
+// eight channels, with or without bytes after the data chunk. Takes over fd (closed on
 // failure too). Throws MediaError when the file cannot be read or holds no sound.
 std::unique_ptr<PcmSource> openWav(int fd);
+
+// What the device takes from a wave file's 'fmt ' chunk itself, from the file's first bytes.
+struct WavHeader {
+    // The speakers of a WAVE_FORMAT_EXTENSIBLE file, one bit for each channel; 0 when the
+    // file names none or names a different count.
+    quint32 speakers = 0;
+    // libsndfile takes a PCM sample's size from wBitsPerSample, so it reads 24 bits in 32-bit
+    // containers as packed 3-byte samples (wrong length, noise). When the block alignment
+    // shows wider containers, containerBits is written over wBitsPerSample at widthAt: the
+    // valid bits are the high ones, so the samples read true.
+    qint64 widthAt = -1;
+    quint16 containerBits = 0;
+};
+WavHeader readWavHeader(const QByteArray& head);
 
 } // namespace media

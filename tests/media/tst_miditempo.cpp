@@ -39,6 +39,9 @@ private slots:
             << midiHeader(1, 2, 96) + track(endOfTrack(192)) +
                    track(midiVariable(96) + "\xFF\x51\x03\x0F\x42\x40" + endOfTrack(96))
             << qint64(1500);
+        // Some 19 hours: times far into a file still convert back to their tick.
+        QTest::newRow("long file, odd tempo")
+            << midiFile(41419238, {{0, 500000}, {246, 808448}}, 480, 0) << qint64(69760884);
         QTest::newRow("later tempo at the same tick wins")
             << midiFile(480, {{0, 1000000}, {0, 250000}}, 480) << qint64(250);
         // 25 frames a second, 40 ticks a frame: 1000 ticks a second; tempo events do not apply.
@@ -52,6 +55,20 @@ private slots:
                          QByteArray("\x3C\x00", 2) + midiVariable(0) +
                          QByteArray("\xF0\x03\x7E\x00\xF7", 5) + midiVariable(0) +
                          QByteArray("\xC0\x05", 2) + endOfTrack(720))
+            << qint64(1000);
+        // Running status carries on across meta and SysEx events: a reader that drops it
+        // there finds data bytes with no status.
+        QTest::newRow("running status after a lyric")
+            << midiHeader(0, 1, 480) +
+                   track(midiVariable(0) + QByteArray("\x90\x3C\x64", 3) + midiVariable(0) +
+                         QByteArray("\xFF\x05\x02la", 5) + midiVariable(480) +
+                         QByteArray("\x3C\x00", 2) + endOfTrack(480))
+            << qint64(1000);
+        QTest::newRow("running status after a sysex")
+            << midiHeader(0, 1, 480) +
+                   track(midiVariable(0) + QByteArray("\xB0\x07\x64", 3) + midiVariable(0) +
+                         QByteArray("\xF0\x03\x7E\x00\xF7", 5) + midiVariable(960) +
+                         QByteArray("\x0A\x40", 2) + endOfTrack(0))
             << qint64(1000);
         QTest::newRow("no end-of-track event")
             << midiHeader(0, 1, 480) + track(midiVariable(960) + QByteArray("\x90\x3C\x64", 3))
@@ -69,11 +86,16 @@ private slots:
         QFETCH(qint64, lengthMs);
         const TempoMap map = TempoMap::read(smf);
         QCOMPARE(map.lengthMs(), lengthMs);
+        // What the synthesizer is given times the same, and so does the file in an RMID.
+        QCOMPARE(TempoMap::read(media::midi::explicitStatus(smf)).lengthMs(), lengthMs);
+        QCOMPARE(TempoMap::read(media::midi::standardFile(testmedia::riffMidi(smf))).lengthMs(),
+                 lengthMs);
         // Both ways agree.
         for (qint64 tick = 0; tick <= map.endTick();
              tick += std::max<qint64>(1, map.endTick() / 17)) {
             QCOMPARE(map.tickAt(map.msAt(tick)), tick);
         }
+        QCOMPARE(map.tickAt(map.msAt(map.endTick())), map.endTick());
     }
 
     void conversion() {
@@ -84,6 +106,55 @@ private slots:
         QCOMPARE(map.tickAt(1250), qint64(1440));
         QCOMPARE(map.tickAt(-5), qint64(0));
         QCOMPARE(map.tickAt(999.9), qint64(959));
+    }
+
+    // The synthesizer's copy: each event with its status byte, nothing after a track's end,
+    // no chunks but the header and the tracks.
+    void explicitStatus_data() {
+        QTest::addColumn<QByteArray>("smf");
+        QTest::addColumn<QByteArray>("copy");
+        const QByteArray notes = QByteArray("\x00\x90\x3C\x64\x00\xFF\x05\x02la", 10);
+        QTest::newRow("running status after a lyric")
+            << midiHeader(0, 1, 480) +
+                   track(notes + QByteArray("\x83\x60\x3C\x00", 4) + endOfTrack(0))
+            << midiHeader(0, 1, 480) +
+                   track(notes + QByteArray("\x83\x60\x90\x3C\x00", 5) + endOfTrack(0));
+        QTest::newRow("bytes after the end and an alien chunk")
+            << midiHeader(0, 1, 480) + midiChunk("XFIH", "abc") +
+                   track(midiVariable(0) + "\xC0\x05\x10\x06" + endOfTrack(9) + "junk")
+            << midiHeader(0, 1, 480) +
+                   track(midiVariable(0) + "\xC0\x05\x10\xC0\x06" + endOfTrack(9));
+        QTest::newRow("end of track with data")
+            << midiHeader(0, 1, 480) + track(midiVariable(480) + QByteArray("\xFF\x2F\x01\x00", 4))
+            << midiHeader(0, 1, 480) + track(endOfTrack(480));
+    }
+    void explicitStatus() {
+        QFETCH(QByteArray, smf);
+        QFETCH(QByteArray, copy);
+        QCOMPARE(media::midi::explicitStatus(smf).toHex(' '), copy.toHex(' '));
+    }
+
+    void riffContainer_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("error");
+        const QByteArray smf = midiFile(960);
+        QTest::newRow("plain file") << smf << "";
+        QTest::newRow("rmid") << testmedia::riffMidi(smf) << "";
+        QTest::newRow("rmid, data chunk cut")
+            << testmedia::riffMidi(smf).left(smf.size() - 3) << "past the end of the file";
+        QTest::newRow("rmid without data")
+            << QByteArray("RIFF\x0C\x00\x00\x00RMIDLIST\x00\x00\x00\x00", 20)
+            << "holds no MIDI data";
+    }
+    void riffContainer() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, error);
+        try {
+            QCOMPARE(TempoMap::read(media::midi::standardFile(file)).lengthMs(), qint64(1000));
+            QVERIFY(error.isEmpty());
+        } catch (const media::MediaError& e) {
+            QVERIFY2(!error.isEmpty() && e.message().contains(error), qPrintable(e.message()));
+        }
     }
 
     void damaged_data() {
@@ -161,6 +232,8 @@ private slots:
                 try {
                     const TempoMap map = TempoMap::read(bad);
                     QVERIFY(map.lengthMs() > 0);
+                    QCOMPARE(TempoMap::read(media::midi::explicitStatus(bad)).lengthMs(),
+                             map.lengthMs());
                 } catch (const media::MediaError&) {
                 }
             }

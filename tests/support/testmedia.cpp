@@ -95,6 +95,8 @@ void putLittle(QByteArray& out, quint32 value, int bytes) {
         out += char((value >> (8 * i)) & 0xFF);
 }
 
+} // namespace
+
 QByteArray riffChunk(const QByteArray& id, const QByteArray& data) {
     QByteArray out = id;
     putLittle(out, quint32(data.size()), 4);
@@ -103,6 +105,8 @@ QByteArray riffChunk(const QByteArray& id, const QByteArray& data) {
         out += '\0';
     return out;
 }
+
+namespace {
 
 QByteArray riffList(const QByteArray& type, const QByteArray& data) {
     return riffChunk("LIST", type + data);
@@ -280,7 +284,10 @@ QString writeAvi(const QString& path, int ms, int width, int height, AviAudio au
 QString makeWav(const QString& path, int ms, WavKind kind, int rate, bool trailing) {
     SF_INFO info{};
     info.samplerate = rate;
-    info.channels = kind == WavKind::Pcm16Stereo ? 2 : 1;
+    info.channels = kind == WavKind::Pcm16Stereo || kind == WavKind::Rf64Pcm16Stereo ||
+                            kind == WavKind::Wave64Pcm24Stereo
+                        ? 2
+                        : 1;
     switch (kind) {
     case WavKind::Pcm16Stereo:
         info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
@@ -293,6 +300,12 @@ QString makeWav(const QString& path, int ms, WavKind kind, int rate, bool traili
         break;
     case WavKind::MsAdpcmMono:
         info.format = SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM;
+        break;
+    case WavKind::Rf64Pcm16Stereo:
+        info.format = SF_FORMAT_RF64 | SF_FORMAT_PCM_16;
+        break;
+    case WavKind::Wave64Pcm24Stereo:
+        info.format = SF_FORMAT_W64 | SF_FORMAT_PCM_24;
         break;
     }
     SNDFILE* file = sf_open(paths::toNative(path).constData(), SFM_WRITE, &info);
@@ -322,6 +335,40 @@ QString makeWav(const QString& path, int ms, WavKind kind, int rate, bool traili
     const quint32 riffSize = quint32(bytes.size() - 8);
     bytes.replace(4, 4, QByteArray(reinterpret_cast<const char*>(&riffSize), 4));
     if (!writeAll(path, bytes))
+        return failed(path, QString::fromLocal8Bit(strerror(errno)));
+    return path;
+}
+
+QString writeWav(const QString& path, qint64 frames, const WavFormat& format) {
+    const int bytes = format.containerBits / 8;
+    const int blockAlign = bytes * format.channels;
+    QByteArray fmt;
+    putLittle(fmt, format.extensible ? 0xFFFE : 1, 2);
+    putLittle(fmt, quint32(format.channels), 2);
+    putLittle(fmt, quint32(format.rate), 4);
+    putLittle(fmt, quint32(format.rate * blockAlign), 4);
+    putLittle(fmt, quint32(blockAlign), 2);
+    putLittle(fmt, quint32(format.extensible ? format.containerBits : format.bits), 2);
+    if (format.extensible) {
+        putLittle(fmt, 22, 2);
+        putLittle(fmt, quint32(format.bits), 2);
+        putLittle(fmt, format.speakers, 4);
+        // KSDATAFORMAT_SUBTYPE_PCM
+        fmt += QByteArray("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16);
+    }
+    QByteArray data;
+    data.reserve(int(frames * blockAlign));
+    for (qint64 i = 0; i < frames; ++i) {
+        const double value = 0.5 * std::sin(2 * M_PI * 440 * double(i) / format.rate);
+        // The valid bits are the high ones of the container; 8-bit containers are unsigned.
+        const qint64 sample = qint64(std::lround(value * ((1 << (format.bits - 1)) - 1)))
+                              << (format.containerBits - format.bits);
+        for (int c = 0; c < format.channels; ++c)
+            putLittle(data, quint32(bytes == 1 ? sample + 128 : sample), bytes);
+    }
+    const QByteArray riff =
+        riffChunk("RIFF", "WAVE" + riffChunk("fmt ", fmt) + riffChunk("data", data));
+    if (!writeAll(path, riff))
         return failed(path, QString::fromLocal8Bit(strerror(errno)));
     return path;
 }
@@ -367,6 +414,11 @@ QByteArray midiFile(qint64 endTick, const QList<Tempo>& tempos, int division, qi
     }
     notes += midiVariable(quint32(endTick - at)) + QByteArray("\xFF\x2F\x00", 3);
     return midiHeader(1, 2, division) + midiChunk("MTrk", tempoTrack) + midiChunk("MTrk", notes);
+}
+
+QByteArray riffMidi(const QByteArray& smf) {
+    return riffChunk("RIFF", "RMID" + riffChunk("data", smf) +
+                                 riffList("INFO", riffChunk("INAM", QByteArray("Tune\0", 5))));
 }
 
 QString writeFile(const QString& path, const QByteArray& bytes) {

@@ -27,12 +27,30 @@ enum class WavKind {
     Pcm8Mono,     // unsigned 8-bit
     ImaAdpcmMono, // IMA ADPCM, as sound recorders write it
     MsAdpcmMono,
+    Rf64Pcm16Stereo,   // RF64, as broadcast recorders write long recordings
+    Wave64Pcm24Stereo, // Sony Wave64
 };
 
 // A 440 Hz tone at half scale, ms long. trailing adds an odd-length LIST chunk and its pad
 // byte after the data chunk, as editors write them.
 QString makeWav(const QString& path, int ms, WavKind kind = WavKind::Pcm16Stereo, int rate = 22050,
                 bool trailing = false);
+
+// The layout of a wave file written byte by byte, for what libsndfile does not write: more
+// channels with or without a WAVE_FORMAT_EXTENSIBLE speaker mask, odd sample widths in wider
+// containers. A plain file states the sample's own width in wBitsPerSample (as recorders
+// writing 24 bits in 32-bit containers do); an extensible one states the container's there
+// and the sample's in wValidBitsPerSample.
+struct WavFormat {
+    int channels = 2;
+    int rate = 44100;
+    int bits = 16;          // the sample's own width: 5, 12, 20, 24...
+    int containerBits = 16; // what each sample takes in the file: 8, 16, 24 or 32
+    bool extensible = false;
+    quint32 speakers = 0; // channel mask of an extensible file (0x3F is 5.1)
+};
+// A 440 Hz tone at half scale in every channel, frames samples a channel long.
+QString writeWav(const QString& path, qint64 frames, const WavFormat& format);
 
 // --- MIDI -----------------------------------------------------------------------------------
 
@@ -54,6 +72,13 @@ QByteArray midiHeader(int format, int tracks, int division);
 // rest is silence.
 QByteArray midiFile(qint64 endTick, const QList<Tempo>& tempos = {}, int division = 480,
                     qint64 notesUntil = -1);
+
+// A RIFF chunk: four-letter id, little-endian length, data and its pad byte.
+QByteArray riffChunk(const QByteArray& id, const QByteArray& data);
+
+// A RIFF RMID file (what .rmi files are) holding smf in its data chunk, with an INFO list
+// after it as editors write.
+QByteArray riffMidi(const QByteArray& smf);
 
 // What GStreamer cannot write (VP9 in AVI, an AVI of sound alone): FFmpeg's output of args
 // (its own lavfi test sources and codecs) written to path.

@@ -1,0 +1,30 @@
+// libFuzzer target over the RIFF, RF64 and Wave64 chunk walk and the wave header reading
+// the device does itself (speaker mask, sample containers): every chunk found lies within the
+// bytes given, and a width correction falls on the 'fmt ' chunk's wBitsPerSample.
+
+#include "riff.h"
+#include "wavsource.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), int(size));
+    for (const media::riff::Chunk& chunk :
+         {media::riff::findChunk(bytes, "fmt "), media::riff::findChunk(bytes, "data"),
+          media::riff::findChunk(bytes, "LIST")}) {
+        if (chunk.offset >= 0 && (chunk.offset > bytes.size() || chunk.size < 0 ||
+                                  chunk.size > bytes.size() - chunk.offset))
+            std::abort();
+    }
+    const media::WavHeader header = media::readWavHeader(bytes);
+    if (header.widthAt >= 0) {
+        const media::riff::Chunk format = media::riff::findChunk(bytes, "fmt ");
+        if (header.widthAt != format.offset + 14 || header.widthAt + 2 > bytes.size() ||
+            (header.containerBits != 16 && header.containerBits != 24 &&
+             header.containerBits != 32))
+            std::abort();
+    }
+    return 0;
+}
