@@ -13,6 +13,7 @@ packages=(
     libbenchmark-dev
     fonts-liberation2 fonts-dejavu-core
     xvfb xauth xdotool imagemagick x11-utils openbox
+    dbus-daemon libglib2.0-bin playerctl
     dpkg-dev file appstream desktop-file-utils
 )
 
