@@ -3,6 +3,7 @@
 #include "errorguard.h"
 #include "mainform.h"
 #include "midisource.h"
+#include "playerbus.h"
 #include "singleinstance.h"
 #include "soundfont.h"
 
@@ -58,6 +59,8 @@ int main(int argc, char** argv) {
     // window's controls, the media device among them, go with it.
     Form1->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(Form1, &QObject::destroyed, &app, &QCoreApplication::quit);
+    // Media keys and sound menus: served when there is a session bus, silently not otherwise.
+    new PlayerBus(Form1, QDBusConnection::sessionBus());
     Form1->show();
     if (!command.paths.isEmpty()) {
         // Once the window is up, so that an error box has it as its parent.

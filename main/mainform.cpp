@@ -6,6 +6,7 @@
 #include "errorguard.h"
 #include "folders.h"
 #include "fonts.h"
+#include "fullscreenvideo.h"
 #include "nativepath.h"
 #include "playerlogic.h"
 #include "telvoresources.h"
@@ -19,6 +20,9 @@
 #include <QMimeData>
 #include <QSettings>
 #include <QUrl>
+
+#include <QMouseEvent>
+#include <QShortcut>
 
 #include <stdexcept>
 
@@ -64,6 +68,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 
 TForm1::~TForm1() {
     qApp->removeEventFilter(this);
+    delete m_fullScreen;
     FormDestroy(this);
 }
 
@@ -156,6 +161,9 @@ void TForm1::ConnectHandlers() {
     connect(CloseBtn, &TBitBtn::Click, this, guarded([this] { CloseBtnClick(CloseBtn); }));
     connect(AboutBtn, &TBitBtn::Click, this, guarded([this] { AboutBtnClick(AboutBtn); }));
     connect(VolKnob, &TRangeControl::OnChange, this, guarded(this, &TForm1::VolKnobChange));
+    connect(new QShortcut(Qt::Key_F11, this), &QShortcut::activated, this,
+            [this] { toggleFullScreen(); });
+    connect(Gauge, &TGauge::valuePicked, this, guarded([this](qint32 ms) { seekPlay(ms); }));
 }
 
 void TForm1::FormCreate(QObject*) {
@@ -176,6 +184,11 @@ void TForm1::FormCreate(QObject*) {
 void TForm1::FormDestroy(QObject*) {}
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick && watched == ViewPanel &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        toggleFullScreen();
+        return false;
+    }
     if (event->type() != QEvent::KeyPress)
         return false;
     // A key press travels from the focused control up to its parents; preview it once,
@@ -210,8 +223,11 @@ void TForm1::CloseBtnClick(QObject*) {
 }
 
 void TForm1::ShowIdleDisplay(bool Visible) {
-    if (Visible)
+    // The video gives way: so does its full-screen window.
+    if (Visible) {
+        leaveFullScreen();
         ViewPanel->repaint();
+    }
     MarquePanel->setVisible(Visible);
     Marque->setVisible(Visible);
     Marque->SetActive(Visible);
@@ -243,8 +259,37 @@ void TForm1::FileBoxClick(QObject*) {
 }
 
 void TForm1::ShowVideoInViewPanel() {
+    delete m_fullScreen;
     Player->setDisplay(ViewPanel);
     Player->setDisplayRect(QRect(2, 2, ViewPanel->width() - 4, ViewPanel->height() - 4));
+}
+
+void TForm1::toggleFullScreen() {
+    if (m_fullScreen) {
+        leaveFullScreen();
+        return;
+    }
+    const media::Mode mode = Player->Mode();
+    if (!Player->videoDisplay() || (mode != media::Mode::Play && mode != media::Mode::Pause))
+        return;
+    m_fullScreen = new FullScreenVideo(screen());
+    // Leaving is asked for from the full-screen window's own events: it goes once they are
+    // done.
+    connect(m_fullScreen, &FullScreenVideo::leaveRequested, this, &TForm1::leaveFullScreen,
+            Qt::QueuedConnection);
+    connect(m_fullScreen, &FullScreenVideo::resized, this,
+            [this] { Player->setDisplayRect(m_fullScreen->rect()); });
+    Player->setDisplay(m_fullScreen);
+    Player->setDisplayRect(m_fullScreen->rect());
+    m_fullScreen->showFullScreen();
+    m_fullScreen->activateWindow();
+}
+
+void TForm1::leaveFullScreen() {
+    if (!m_fullScreen)
+        return;
+    ShowVideoInViewPanel();
+    activateWindow();
 }
 
 bool TForm1::IdleDisplayHidden() const {
@@ -305,6 +350,7 @@ void TForm1::TimerTimer(QObject*) {
         Gauge->setProgress(Player->Position());
         TimeLabel->setText(FormatMinSec(Player->Length() - Player->Position()) + " to go");
         TimeLabel->adjustSize();
+        showTimeTip();
     }
     if (!open || Player->Mode() == media::Mode::Stop) {
         Timer->stop();
@@ -313,9 +359,26 @@ void TForm1::TimerTimer(QObject*) {
         NamePanel->setCaption(QString());
         TimeLabel->setText(kTimeReset);
         TimeLabel->adjustSize();
+        TimeLabel->setToolTip(QString());
         Gauge->setProgress(0);
         Gauge->setShowText(false);
     }
+}
+
+void TForm1::showTimeTip() {
+    TimeLabel->setToolTip(elapsedOfTotal(Player->Position(), Player->Length()));
+}
+
+void TForm1::seekPlay(qint64 ms) {
+    const media::Mode mode = Player->Mode();
+    if (mode != media::Mode::Play && mode != media::Mode::Pause)
+        return;
+    Player->Seek(ms);
+    // A paused play gets no ticks: the gauge and the label show the new place now.
+    Gauge->setProgress(qint32(Player->Position()));
+    TimeLabel->setText(FormatMinSec(Player->Length() - Player->Position()) + " to go");
+    TimeLabel->adjustSize();
+    showTimeTip();
 }
 
 QString TForm1::FormatMinSec(qint32 Milliseconds) const {

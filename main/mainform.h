@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fullscreenvideo.h"
 #include "mediaplayer.h"
 #include "ui_main.h"
 
@@ -71,6 +72,17 @@ public:
     // from it: a folder that is gone and a level out of range are ignored.
     void rememberPlaceIn(QSettings* settings);
 
+    // Moves a play in progress (playing or paused) to ms, as a click on the gauge does, and
+    // shows the new place at once; with nothing playing it does nothing.
+    void seekPlay(qint64 ms);
+    // Opens the file list's focused file, if it is selected, and plays it as Play after a
+    // click on it would (double-click and Enter on a file, Next and Previous from the bus).
+    void playFocusedFile();
+    // Shows the video that plays (or is paused) full screen, its aspect kept, or brings it
+    // back to the view panel: a double-click on the video and F11 do this.
+    void toggleFullScreen();
+    FullScreenVideo* fullScreenVideo() const { return m_fullScreen; }
+
 protected:
     // Key preview: the window sees each key press before the focused control does.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -87,8 +99,10 @@ private:
     void StartNextEntry();
     void pressPlay();
     void selectAndPlay(const QString& folder, const QStringList& names);
-    void playFocusedFile();
     void savePlace();
+    void showTimeTip();
+    void leaveFullScreen();
 
     QPointer<QSettings> m_place;
+    QPointer<FullScreenVideo> m_fullScreen;
 };

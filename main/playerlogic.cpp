@@ -16,6 +16,10 @@ QString formatMinSec(qint32 milliseconds) {
     return QString::number(minutes) + ':' + rest;
 }
 
+QString elapsedOfTotal(qint64 elapsedMs, qint64 totalMs) {
+    return formatMinSec(qint32(elapsedMs)) + QStringLiteral(" of ") + formatMinSec(qint32(totalMs));
+}
+
 QString AddBackslash(const QString& path) {
     // "/" is the only separator here: a folder may well end in ":" or "\\".
     if (path.isEmpty() || path.endsWith(QLatin1Char('/')))

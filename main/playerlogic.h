@@ -8,6 +8,9 @@ namespace Main {
 // "m:ss" for a count of milliseconds: whole minutes, then the seconds in two digits.
 QString formatMinSec(qint32 milliseconds);
 
+// The time label's tool tip: elapsed and total time, "1:23 of 4:05".
+QString elapsedOfTotal(qint64 elapsedMs, qint64 totalMs);
+
 // The path with a "/" appended, unless it is empty or already ends in one.
 QString AddBackslash(const QString& path);
 

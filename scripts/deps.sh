@@ -14,7 +14,7 @@ packages=(
     libbenchmark-dev
     fonts-liberation2 fonts-dejavu-core
     xvfb xauth xdotool imagemagick x11-utils openbox
-    dbus-daemon dbus-bin at-spi2-core python3-pyatspi
+    dbus-daemon dbus-bin at-spi2-core python3-pyatspi libglib2.0-bin playerctl
     dpkg-dev file appstream desktop-file-utils
 )
 

@@ -3,7 +3,10 @@
 #include "controlaccess.h"
 
 #include <QAccessible>
+#include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 TGauge::TGauge(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -74,6 +77,28 @@ int TGauge::filledWidth(qint64 progress, qint64 min, qint64 max, int width) {
     if (max <= min)
         return 0;
     return int((progress - min) * width / (max - min));
+}
+
+qint32 TGauge::valueAt(int x, qint64 min, qint64 max, int width) {
+    if (max <= min || width <= 0)
+        return qint32(min);
+    const qint64 offset = std::clamp<qint64>(x, 0, width);
+    return qint32(min + (offset * (max - min) + width / 2) / width);
+}
+
+// The bar lies inside a one-pixel border.
+void TGauge::pick(const QPoint& point) {
+    emit valuePicked(valueAt(point.x() - 1, m_min, m_max, width() - 2));
+}
+
+void TGauge::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        pick(event->position().toPoint());
+}
+
+void TGauge::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton)
+        pick(event->position().toPoint());
 }
 
 void TGauge::changed(int percentBefore) {

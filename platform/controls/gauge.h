@@ -45,13 +45,22 @@ public:
 
     // Pixels of width filled for progress in [min, max].
     static int filledWidth(qint64 progress, qint64 min, qint64 max, int width);
+    // The value at x pixels into a bar width wide over [min, max], kept within the range.
+    static qint32 valueAt(int x, qint64 min, qint64 max, int width);
+
+signals:
+    // The left button went down or was dragged at the bar's point for value.
+    void valuePicked(qint32 value);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     // Repaints; percentBefore (-1 for none) is the percentage before a change of the values.
     void changed(int percentBefore = -1);
+    void pick(const QPoint& point);
 
     GaugeKind m_kind = gkHorizontalBar;
     QColor m_foreColor = Qt::black;

@@ -300,6 +300,20 @@ void TMediaPlayer::Stop() {
     });
 }
 
+void TMediaPlayer::Seek(qint64 ms) {
+    command([this, ms] {
+        const media::Mode before = m_device.mode();
+        // The device's seek stops it where it lands; the play is then taken up again there.
+        m_device.seek(ms);
+        if (before == media::Mode::Play) {
+            m_device.play(true);
+        } else if (before == media::Mode::Pause) {
+            m_device.play(true);
+            m_device.pause();
+        }
+    });
+}
+
 void TMediaPlayer::Pause() {
     command([this] {
         const bool notice = takeNotify(false);

@@ -174,6 +174,12 @@ public:
     // Sets the enabled buttons as the automatic enabling does after event (with AutoEnable
     // on), for a command that was run as an operation but should look like a press.
     void applyAutoEnable(const MediaButtonEvent& event);
+    // Presses button as the user does: OnClick, then the button's own action unless the
+    // handler cleared DoDefault, then the automatic enabling.
+    void press(TMPBtnType button);
+    // Moves the device to ms and keeps its mode: a play goes on from there (asking for a
+    // completion notice again), a paused device stays paused showing the frame there.
+    void Seek(qint64 ms);
 
     // 0 when the last command succeeded, else non-zero with the device's text.
     int error() const { return m_errorMessage.isEmpty() ? 0 : 1; }
@@ -203,7 +209,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void press(TMPBtnType button);
     void setFocusButton(int button);
     bool runCommand(TMPBtnType button);
     template <typename Command> void command(Command&& run);

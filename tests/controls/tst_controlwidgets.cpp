@@ -2,7 +2,9 @@
 #include "gauge.h"
 #include "panel.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -84,6 +86,37 @@ private slots:
             const QRgb expected = x <= filledTo ? qRgb(0, 0, 255) : qRgb(255, 255, 255);
             QCOMPARE(image.pixel(x, 10), expected);
         }
+    }
+
+    // A press or drag on the bar picks the value under the pointer: the border's pixel and
+    // beyond the ends give the ends, the bar's pixels the values between.
+    void gaugePicksTheValueUnderThePointer_data() {
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("value");
+        QTest::newRow("left border") << 0 << 0;
+        QTest::newRow("first bar pixel") << 1 << 0;
+        QTest::newRow("middle") << 51 << 2500;
+        QTest::newRow("last bar pixel") << 101 << 5000;
+        QTest::newRow("beyond the right") << 140 << 5000;
+    }
+    void gaugePicksTheValueUnderThePointer() {
+        QFETCH(int, x);
+        TGauge gauge;
+        gauge.resize(102, 20); // a 1-pixel border round 100 pixels of bar
+        gauge.setMaxValue(5000);
+        QSignalSpy picked(&gauge, &TGauge::valuePicked);
+        QTest::mousePress(&gauge, Qt::LeftButton, Qt::NoModifier, QPoint(x, 10));
+        QCOMPARE(picked.count(), 1);
+        QTEST(picked.at(0).at(0).toInt(), "value");
+        // Dragging picks again; moving without a button held does not.
+        QMouseEvent drag(QEvent::MouseMove, QPointF(26, 10), QPointF(26, 10), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&gauge, &drag);
+        QCOMPARE(picked.count(), 2);
+        QCOMPARE(picked.at(1).at(0).toInt(), 1250);
+        QTest::mouseRelease(&gauge, Qt::LeftButton, Qt::NoModifier, QPoint(26, 10));
+        QTest::mouseMove(&gauge, QPoint(80, 10));
+        QCOMPARE(picked.count(), 2);
     }
 
     void gaugeTextReadsOnBothParts() {

@@ -42,5 +42,7 @@ grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" |
     { echo "metainfo does not launch $id.desktop"; fail=1; }
 grep -q "<release version=\"$version\"" "$metainfo" ||
     { echo "metainfo has no release $version"; fail=1; }
+grep -q '<dbus type="user">org.mpris.MediaPlayer2.telvo</dbus>' "$metainfo" ||
+    { echo "metainfo does not provide the MPRIS bus name"; fail=1; }
 
 exit $fail
