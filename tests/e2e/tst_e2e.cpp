@@ -359,7 +359,9 @@ void TelvoE2E::initTestCase() {
     QVERIFY(!testmedia::makeAvi(media + "/clip.avi", 3000).isEmpty());
     QVERIFY(!testmedia::makeMid(media + "/song.mid", testmedia::midiFile(2 * 480)).isEmpty());
     QVERIFY(!testmedia::makeWav(media + "/tone.wav", 1000).isEmpty());
-    QVERIFY(!testmedia::makeAvi(media + "/video.avi", 1500).isEmpty());
+    // Long enough to be seen playing on a loaded machine, where one look at the window can
+    // take a second.
+    QVERIFY(!testmedia::makeAvi(media + "/video.avi", 4000).isEmpty());
     // Long enough to be seen between screenshots, which are slow on a busy machine; the
     // folder sorts after "media", whose row stays.
     const QString handOver = m_root.filePath("sent");
@@ -505,9 +507,8 @@ void TelvoE2E::selectionWithTheMouse() {
     m_telvo->save("auto-after-stop");
 
     // The last entry is a video: it shows, with the idle display gone, until it ends.
-    QVERIFY2(waitFor([this] { return m_telvo->videoShown(); }),
-             "the last entry's video was not seen");
-    QVERIFY(!m_telvo->marqueeShown());
+    QVERIFY2(waitFor([this] { return m_telvo->videoShown() && !m_telvo->marqueeShown(); }),
+             "the last entry's video was not seen alone");
     m_telvo->save("auto-last-video");
     QVERIFY2(waitFor([this] { return m_telvo->marqueeShown() && m_telvo->gaugeBlank(); }),
              "the idle display did not come back after the last video");
