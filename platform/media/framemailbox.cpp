@@ -25,9 +25,15 @@ FrameMailbox::~FrameMailbox() {
         gst_sample_unref(m_latest);
 }
 
-void FrameMailbox::offer(GstSample* sample, quint64 serial) {
-    if (!sample)
+void FrameMailbox::offer(GstSample* offered, quint64 serial) {
+    if (!offered)
         return;
+    // appsink hands out the one sample it reuses and sets new caps on it in place (after a
+    // seek, say), which it cannot do while a frame on screen still holds it: keep a sample of
+    // our own on the same buffer and caps instead.
+    GstSample* sample = gst_sample_new(gst_sample_get_buffer(offered), gst_sample_get_caps(offered),
+                                       nullptr, nullptr);
+    gst_sample_unref(offered);
     {
         std::lock_guard<std::mutex> guard(m_lock);
         if (m_latest)
