@@ -1,11 +1,13 @@
 #include "mediaplayer.h"
 
 #include "mediabaraccess.h"
+#include "pixels.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QPolygon>
 #include <QStringList>
 #include <QToolTip>
@@ -120,6 +122,11 @@ QColor glyphColour(TMPBtnType button) {
     return Qt::black;
 }
 
+// A glyph's outline pen: square corners, which a wider pen at a higher scale would bevel.
+QPen glyphPen(const QColor& colour) {
+    return QPen(colour, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+}
+
 QPolygon triangle(int x1, int y1, int x2, int y2, int x3, int y3) {
     return QPolygon({QPoint(x1, y1), QPoint(x2, y2), QPoint(x3, y3)});
 }
@@ -170,17 +177,17 @@ void drawGlyph(QPainter& p, TMPBtnType button, const QPoint& centre, bool enable
     p.translate(centre);
     if (enabled) {
         const QColor colour = glyphColour(button);
-        p.setPen(colour.darker(170));
+        p.setPen(glyphPen(colour.darker(170)));
         p.setBrush(colour);
         drawGlyphShapes(p, button);
     } else {
         // Engraved grey, as disabled glyphs are drawn on a button face.
-        p.setPen(Qt::white);
+        p.setPen(glyphPen(Qt::white));
         p.setBrush(Qt::white);
         p.translate(1, 1);
         drawGlyphShapes(p, button);
         p.translate(-1, -1);
-        p.setPen(QColor(128, 128, 128));
+        p.setPen(glyphPen(QColor(128, 128, 128)));
         p.setBrush(QColor(128, 128, 128));
         drawGlyphShapes(p, button);
     }
@@ -498,12 +505,14 @@ void TMediaPlayer::updateVideoDisplay() {
 }
 
 void TMediaPlayer::paintEvent(QPaintEvent*) {
-    // The whole bar is drawn off screen and copied in one step.
-    QImage image(size() * devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(devicePixelRatio());
+    // The whole bar is drawn off screen, at device pixels, and copied in one step.
+    QImage image =
+        pixels::deviceImage(size(), devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
     image.fill(palette().color(QPalette::Button));
     {
         QPainter p(&image);
+        // Every part of a button is an outlined shape or a line.
+        pixels::alignOutlines(p);
         const QColor face = palette().color(QPalette::Button);
         for (int b = 0; b < kMediaButtonCount; ++b) {
             const TMPBtnType button = TMPBtnType(b);
