@@ -223,7 +223,7 @@ void KVMarque::Paint() {
     // Ball layer: the shapes on black, then the caption layer combined into it.
     BallBitmap.fill(OpaqueBlack);
     QPainter balls(&BallBitmap);
-    balls.setPen(Qt::black);
+    balls.setPen(pixels::outlinePen(Qt::black));
     balls.setBrush(BallBrush);
     const qreal shift = pixels::alignOutlines(balls);
     DrawShapes(balls);

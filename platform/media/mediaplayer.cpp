@@ -122,11 +122,6 @@ QColor glyphColour(TMPBtnType button) {
     return Qt::black;
 }
 
-// A glyph's outline pen: square corners, which a wider pen at a higher scale would bevel.
-QPen glyphPen(const QColor& colour) {
-    return QPen(colour, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
-}
-
 QPolygon triangle(int x1, int y1, int x2, int y2, int x3, int y3) {
     return QPolygon({QPoint(x1, y1), QPoint(x2, y2), QPoint(x3, y3)});
 }
@@ -177,17 +172,17 @@ void drawGlyph(QPainter& p, TMPBtnType button, const QPoint& centre, bool enable
     p.translate(centre);
     if (enabled) {
         const QColor colour = glyphColour(button);
-        p.setPen(glyphPen(colour.darker(170)));
+        p.setPen(pixels::outlinePen(colour.darker(170)));
         p.setBrush(colour);
         drawGlyphShapes(p, button);
     } else {
         // Engraved grey, as disabled glyphs are drawn on a button face.
-        p.setPen(glyphPen(Qt::white));
+        p.setPen(pixels::outlinePen(Qt::white));
         p.setBrush(Qt::white);
         p.translate(1, 1);
         drawGlyphShapes(p, button);
         p.translate(-1, -1);
-        p.setPen(glyphPen(QColor(128, 128, 128)));
+        p.setPen(pixels::outlinePen(QColor(128, 128, 128)));
         p.setBrush(QColor(128, 128, 128));
         drawGlyphShapes(p, button);
     }
@@ -197,7 +192,7 @@ void drawGlyph(QPainter& p, TMPBtnType button, const QPoint& centre, bool enable
 void drawButton(QPainter& p, const QRect& r, const QColor& face, TMPBtnType button, bool enabled,
                 bool down, bool focused) {
     const QColor shadow(128, 128, 128);
-    p.setPen(Qt::black);
+    p.setPen(pixels::outlinePen(Qt::black));
     p.setBrush(face);
     p.drawRect(r.adjusted(0, 0, -1, -1));
     const QRect inner = r.adjusted(1, 1, -1, -1);

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPaintDevice>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace pixels {
@@ -25,6 +26,10 @@ qreal alignOutlines(QPainter& Canvas) {
     if (shift != 0)
         Canvas.translate(shift, shift);
     return shift;
+}
+
+QPen outlinePen(const QColor& Colour) {
+    return QPen(Colour, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
 }
 
 int wholeFactor(qreal Ratio) {

@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QPen>
 #include <QPixmap>
 #include <QSize>
 
@@ -22,6 +23,9 @@ QImage deviceImage(QSize Size, qreal Ratio, QImage::Format Format = QImage::Form
 // shift, for undoing it with Canvas.translate(-shift, -shift).
 qreal alignOutlines(QPainter& Canvas);
 qreal outlineShift(qreal Ratio);
+// A one-pixel pen for such outlines whose corners stay square at any ratio (the default
+// bevelled join cuts a device pixel off each corner of a wider pen).
+QPen outlinePen(const QColor& Colour);
 
 // Ratio rounded up to a whole factor, at least 1.
 int wholeFactor(qreal Ratio);
@@ -31,7 +35,8 @@ int wholeFactor(qreal Ratio);
 QPixmap enlarged(const QPixmap& Picture, int Factor);
 
 // Picture for the screens in use: enlarged by the whole factor of the largest device pixel
-// ratio among them. A smaller ratio shows it reduced by a whole factor, which keeps it exact.
+// ratio among them. A screen of ratio 1 shows it reduced by that factor without smoothing,
+// which gives back Picture itself.
 QPixmap forScreens(const QPixmap& Picture);
 
 // Adds Picture to Icon at every whole factor up to that of the screens in use, so the icon
