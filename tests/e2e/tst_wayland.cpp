@@ -1,6 +1,6 @@
 // Under a headless Wayland compositor (weston) on a socket of its own: the player starts on
 // Qt's Wayland platform and plays a video given on its command line, as the compositor's own
-// screenshot shows.
+// screenshot shows, and answers MPRIS (playerctl on a private session bus).
 #include "testmedia.h"
 #include "testsupport.h"
 
@@ -77,7 +77,18 @@ class WaylandTest : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     QProcess m_weston;
+    QProcess m_bus;
     QProcessEnvironment m_env;
+
+    // playerctl's answer about the player, or nothing when it failed.
+    std::optional<QString> playerctl(const QStringList& args) {
+        QProcess client;
+        client.setProcessEnvironment(m_env);
+        client.start("playerctl", QStringList{"--player=telvo"} + args);
+        if (!client.waitForFinished(kPatienceMs) || client.exitCode() != 0)
+            return std::nullopt;
+        return QString::fromUtf8(client.readAllStandardOutput()).trimmed();
+    }
 
     // The whole output as the compositor shows it now.
     std::optional<QImage> screenshot() {
@@ -96,7 +107,7 @@ class WaylandTest : public QObject {
 
 private slots:
     void initTestCase() {
-        for (const char* needed : {"weston", "weston-screenshooter"}) {
+        for (const char* needed : {"weston", "weston-screenshooter", "dbus-daemon", "playerctl"}) {
             if (QStandardPaths::findExecutable(needed).isEmpty())
                 QSKIP(qPrintable(QString("%1 is not installed (scripts/deps.sh)").arg(needed)));
         }
@@ -111,6 +122,11 @@ private slots:
         m_env.insert("XDG_CONFIG_HOME", m_dir.filePath("config"));
         m_env.insert("WAYLAND_DISPLAY", kSocket);
         m_env.insert("QT_QPA_PLATFORM", "wayland");
+        m_bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+        QVERIFY(m_bus.waitForReadyRead(kPatienceMs));
+        const QString address = QString::fromUtf8(m_bus.readLine()).trimmed();
+        QVERIFY(!address.isEmpty());
+        m_env.insert("DBUS_SESSION_BUS_ADDRESS", address);
 
         // Pixman renders the output, so that screenshots show it; --debug allows them.
         const QString log = m_dir.filePath("weston.log");
@@ -161,17 +177,25 @@ private slots:
         QVERIFY2(playing, qPrintable("no video seen on the compositor's output; player output:\n" +
                                      QString::fromLocal8Bit(player.readAll())));
 
+        // The desktop's sound menu sees the play and can pause it.
+        QCOMPARE(playerctl({"status"}), std::optional<QString>("Playing"));
+        QCOMPARE(playerctl({"metadata", "xesam:title"}), std::optional<QString>("clip.avi"));
+        QVERIFY(playerctl({"pause"}));
+        QVERIFY(QTest::qWaitFor([&] { return playerctl({"status"}) == "Paused"; }, kPatienceMs));
+
         player.terminate();
         QVERIFY(player.waitForFinished(kPatienceMs));
     }
 
     void cleanupTestCase() {
-        if (m_weston.state() == QProcess::NotRunning)
-            return;
-        m_weston.terminate();
-        if (!m_weston.waitForFinished(kPatienceMs)) {
-            m_weston.kill();
-            m_weston.waitForFinished();
+        for (QProcess* process : {&m_weston, &m_bus}) {
+            if (process->state() == QProcess::NotRunning)
+                continue;
+            process->terminate();
+            if (!process->waitForFinished(kPatienceMs)) {
+                process->kill();
+                process->waitForFinished();
+            }
         }
     }
 };
