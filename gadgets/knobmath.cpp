@@ -1,5 +1,7 @@
 #include "knobmath.h"
 
+#include "pixels.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
@@ -145,10 +147,13 @@ void stepGlint(std::int16_t& Glint, std::int16_t& GlintStep) {
 
 namespace {
 
-// Qt fills a shape's box exactly but strokes one pixel beyond its right and bottom edges.
-QRect shapeBox(const QPainter& Canvas, int Left, int Top, int Right, int Bottom) {
-    const int inset = Canvas.pen().style() == Qt::NoPen ? 0 : 1;
-    return QRect(Left, Top, Right - Left - inset, Bottom - Top - inset);
+// Qt fills a shape's box exactly but strokes one pixel beyond its right and bottom edges; an
+// outline is moved onto whole device pixels when the picture has more than one per pixel.
+QRectF shapeBox(const QPainter& Canvas, int Left, int Top, int Right, int Bottom) {
+    if (Canvas.pen().style() == Qt::NoPen)
+        return QRectF(Left, Top, Right - Left, Bottom - Top);
+    const qreal shift = pixels::outlineShift(Canvas.device()->devicePixelRatio());
+    return QRectF(Left + shift, Top + shift, Right - Left - 1, Bottom - Top - 1);
 }
 
 // Screen angle of the radial from (cx, cy) through P, counterclockwise from 3 o'clock.
@@ -183,7 +188,7 @@ void drawFocusMark(QPainter& Canvas, const QRect& Bounds) {
 }
 
 void paintThroughImage(QPainter& Target, QSize Size, const std::function<void(QPainter&)>& Draw) {
-    QImage image(Size, QImage::Format_RGB32);
+    QImage image = pixels::deviceImage(Size, Target.device()->devicePixelRatio());
     if (!image.isNull()) {
         QPainter painter;
         if (painter.begin(&image)) {

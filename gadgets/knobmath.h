@@ -85,7 +85,8 @@ void drawPie(QPainter& Canvas, int Left, int Top, int Right, int Bottom, QPoint 
 void drawFocusMark(QPainter& Canvas, const QRect& Bounds);
 
 // Draws a whole picture of Size into an off-screen image and copies it onto Target at
-// (0, 0) in one step, so the screen never shows a half-drawn frame. When the image cannot
+// (0, 0) in one step, so the screen never shows a half-drawn frame. The image has Target's
+// device pixel ratio, so the picture is drawn at device pixels. When the image cannot
 // be made, Draw paints straight onto Target instead.
 void paintThroughImage(QPainter& Target, QSize Size, const std::function<void(QPainter&)>& Draw);
 

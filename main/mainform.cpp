@@ -8,6 +8,7 @@
 #include "fonts.h"
 #include "fullscreenvideo.h"
 #include "nativepath.h"
+#include "pixels.h"
 #include "playerlogic.h"
 #include "telvoresources.h"
 
@@ -172,7 +173,8 @@ void TForm1::FormCreate(QObject*) {
     if (!MirelBitmap)
         MirelBitmap = new QPixmap;
     *MirelBitmap = resources::LoadBitmap("BESTMIREL");
-    MirelImage->setPixmap(*MirelBitmap);
+    // Enlarged by whole factors for screens of more than one device pixel per pixel.
+    MirelImage->setPixmap(pixels::forScreens(*MirelBitmap));
     Marque->SetActive(true);
     // The outputs start at the knob's level, and the label says which it is, so that the
     // first turn of the knob goes the way it points.

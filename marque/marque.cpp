@@ -2,6 +2,7 @@
 
 #include "fonts.h"
 #include "marqueaccess.h"
+#include "pixels.h"
 
 #include <QAccessible>
 #include <QEvent>
@@ -37,7 +38,8 @@ QPainter::CompositionMode CombiningMode(KVMarque::tballstyle type) {
 }
 
 // QPainter's outlined shapes cover one pixel more than their rectangle each way; a box's
-// shape stops one pixel short of its right and bottom.
+// shape stops one pixel short of its right and bottom. The shapes are drawn through a painter
+// that pixels::alignOutlines has moved.
 QRect OutlineRect(const marque::Box& box) {
     return QRect(box.Left, box.Top, box.Right - box.Left - 1, box.Bottom - box.Top - 1);
 }
@@ -172,8 +174,9 @@ void KVMarque::paintEvent(QPaintEvent*) {
     screen.drawImage(0, 0, BallBitmap);
 }
 
-void KVMarque::RenderCaption(int height) {
+void KVMarque::RenderCaption(int height, qreal ratio) {
     CaptionHeight = height;
+    CaptionRatio = ratio;
     const QFont drawingFont = marque::CellFont(font(), height);
     const QFontMetrics metrics(drawingFont);
     FMotion.CaptionWidth = metrics.horizontalAdvance(FCaption);
@@ -186,7 +189,7 @@ void KVMarque::RenderCaption(int height) {
         CaptionStrip = QImage();
         return;
     }
-    CaptionStrip = QImage(inkRight - CaptionInkLeft, height, QImage::Format_RGB32);
+    CaptionStrip = pixels::deviceImage(QSize(inkRight - CaptionInkLeft, height), ratio);
     CaptionStrip.fill(OpaqueBlack);
     QPainter painter(&CaptionStrip);
     painter.setFont(drawingFont);
@@ -199,12 +202,15 @@ void KVMarque::Paint() {
     const int h = height();
     if (w <= 0 || h <= 0)
         return;
-    if (TextBitmap.size() != QSize(w, h)) {
-        TextBitmap = QImage(w, h, QImage::Format_RGB32);
-        BallBitmap = QImage(w, h, QImage::Format_RGB32);
+    // Drawn at device pixels: the layers are combined pixel by pixel at the screen's own
+    // resolution, so the operations give the same colours at any scale.
+    const qreal ratio = devicePixelRatioF();
+    if (TextBitmap.size() != QSize(w, h) * ratio || TextBitmap.devicePixelRatio() != ratio) {
+        TextBitmap = pixels::deviceImage(QSize(w, h), ratio);
+        BallBitmap = pixels::deviceImage(QSize(w, h), ratio);
     }
-    if (CaptionHeight != h)
-        RenderCaption(h);
+    if (CaptionHeight != h || CaptionRatio != ratio)
+        RenderCaption(h, ratio);
 
     // Caption layer: black, with the caption's cells at (TextPos, 0).
     TextBitmap.fill(OpaqueBlack);
@@ -217,14 +223,17 @@ void KVMarque::Paint() {
     // Ball layer: the shapes on black, then the caption layer combined into it.
     BallBitmap.fill(OpaqueBlack);
     QPainter balls(&BallBitmap);
-    balls.setPen(Qt::black);
+    balls.setPen(pixels::outlinePen(Qt::black));
     balls.setBrush(BallBrush);
+    const qreal shift = pixels::alignOutlines(balls);
     DrawShapes(balls);
+    balls.translate(-shift, -shift);
     balls.setCompositionMode(CombiningMode(FBallType));
     balls.drawImage(0, 0, TextBitmap);
     if (FBallType == Opaque && FBallSize > 0) {
         // Circles over every ball, in the brush the shapes left behind.
         balls.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        pixels::alignOutlines(balls);
         if (FActive) {
             for (int i = 0; i < FBallCount; ++i)
                 balls.drawEllipse(OutlineRect(marque::BallBox(FMotion.Balls[i], FBallSize)));

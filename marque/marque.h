@@ -98,7 +98,7 @@ protected:
 
 private:
     void Paint();
-    void RenderCaption(int height);
+    void RenderCaption(int height, qreal ratio);
     void DrawShapes(QPainter& painter);
 
     TColor FBallColor = marque::clBlue;
@@ -125,5 +125,6 @@ private:
     QImage CaptionStrip;
     int CaptionInkLeft = 0; // strip's left edge relative to the caption's left edge
     int CaptionHeight = -1; // height the strip was rendered for; -1 when stale
+    qreal CaptionRatio = 1; // device pixel ratio the strip was rendered at
     QBrush BallBrush;
 };

@@ -13,7 +13,7 @@ packages=(
     ffmpeg
     libbenchmark-dev
     fonts-liberation2 fonts-dejavu-core
-    xvfb xauth xdotool imagemagick x11-utils openbox
+    xvfb xauth xdotool imagemagick x11-utils openbox weston qt6-wayland
     dbus-daemon dbus-bin at-spi2-core python3-pyatspi libglib2.0-bin playerctl
     dpkg-dev file appstream desktop-file-utils
 )

@@ -1,5 +1,6 @@
 #include "bitbtn.h"
 
+#include "pixels.h"
 #include "telvoresources.h"
 
 #include <QBitmap>
@@ -77,9 +78,9 @@ QPixmap TBitBtn::shownGlyph(bool enabled) const {
 void TBitBtn::updateIcon() {
     QIcon icon;
     if (!m_glyph.isNull()) {
-        icon.addPixmap(shownGlyph(true), QIcon::Normal);
+        pixels::addToIcon(icon, shownGlyph(true), QIcon::Normal);
         if (m_numGlyphs > 1)
-            icon.addPixmap(shownGlyph(false), QIcon::Disabled);
+            pixels::addToIcon(icon, shownGlyph(false), QIcon::Disabled);
         setIconSize(QSize(m_glyph.width() / m_numGlyphs, m_glyph.height()));
     }
     setIcon(icon);

@@ -4,6 +4,7 @@
 #include "filelistbox.h"
 #include "folders.h"
 #include "itemheight.h"
+#include "pixels.h"
 #include "telvoresources.h"
 
 #include <QKeyEvent>
@@ -99,8 +100,10 @@ void TDirectoryListBox::OpenItem(int i) {
 }
 
 void TDirectoryListBox::fill(const QStringList& subfolders) {
-    static const QIcon open(resources::LoadBitmap(QStringLiteral("FOLDEROPEN")));
-    static const QIcon closed(resources::LoadBitmap(QStringLiteral("FOLDERCLOSED")));
+    static const QIcon open =
+        pixels::pictureIcon(resources::LoadBitmap(QStringLiteral("FOLDEROPEN")));
+    static const QIcon closed =
+        pixels::pictureIcon(resources::LoadBitmap(QStringLiteral("FOLDERCLOSED")));
     setUpdatesEnabled(false);
     clear();
     const QStringList chain =

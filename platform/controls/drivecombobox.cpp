@@ -2,6 +2,7 @@
 
 #include "controlerror.h"
 #include "directorylistbox.h"
+#include "pixels.h"
 #include "telvoresources.h"
 
 TDriveComboBox::TDriveComboBox(QWidget* parent)
@@ -35,7 +36,7 @@ void TDriveComboBox::setDirList(TDirectoryListBox* list) {
 }
 
 void TDriveComboBox::Refresh() {
-    static const QIcon icon(resources::LoadBitmap(QStringLiteral("DRIVE")));
+    static const QIcon icon = pixels::pictureIcon(resources::LoadBitmap(QStringLiteral("DRIVE")));
     const std::vector<controls::Drive> drives = m_source();
     QSignalBlocker quiet(this);
     clear();

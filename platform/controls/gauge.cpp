@@ -1,6 +1,7 @@
 #include "gauge.h"
 
 #include "controlaccess.h"
+#include "pixels.h"
 
 #include <QAccessible>
 #include <QMouseEvent>
@@ -115,10 +116,8 @@ void TGauge::changed(int percentBefore) {
 // filled part, so it reads on both.
 void TGauge::paintEvent(QPaintEvent*) {
     const qreal dpr = devicePixelRatioF();
-    if (m_frame.size() != size() * dpr) {
-        m_frame = QImage(size() * dpr, QImage::Format_RGB32);
-        m_frame.setDevicePixelRatio(dpr);
-    }
+    if (m_frame.size() != size() * dpr || m_frame.devicePixelRatio() != dpr)
+        m_frame = pixels::deviceImage(size(), dpr);
     {
         QPainter p(&m_frame);
         const QRect outer = rect();

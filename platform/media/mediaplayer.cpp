@@ -1,11 +1,13 @@
 #include "mediaplayer.h"
 
 #include "mediabaraccess.h"
+#include "pixels.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QPolygon>
 #include <QStringList>
 #include <QToolTip>
@@ -170,17 +172,17 @@ void drawGlyph(QPainter& p, TMPBtnType button, const QPoint& centre, bool enable
     p.translate(centre);
     if (enabled) {
         const QColor colour = glyphColour(button);
-        p.setPen(colour.darker(170));
+        p.setPen(pixels::outlinePen(colour.darker(170)));
         p.setBrush(colour);
         drawGlyphShapes(p, button);
     } else {
         // Engraved grey, as disabled glyphs are drawn on a button face.
-        p.setPen(Qt::white);
+        p.setPen(pixels::outlinePen(Qt::white));
         p.setBrush(Qt::white);
         p.translate(1, 1);
         drawGlyphShapes(p, button);
         p.translate(-1, -1);
-        p.setPen(QColor(128, 128, 128));
+        p.setPen(pixels::outlinePen(QColor(128, 128, 128)));
         p.setBrush(QColor(128, 128, 128));
         drawGlyphShapes(p, button);
     }
@@ -190,7 +192,7 @@ void drawGlyph(QPainter& p, TMPBtnType button, const QPoint& centre, bool enable
 void drawButton(QPainter& p, const QRect& r, const QColor& face, TMPBtnType button, bool enabled,
                 bool down, bool focused) {
     const QColor shadow(128, 128, 128);
-    p.setPen(Qt::black);
+    p.setPen(pixels::outlinePen(Qt::black));
     p.setBrush(face);
     p.drawRect(r.adjusted(0, 0, -1, -1));
     const QRect inner = r.adjusted(1, 1, -1, -1);
@@ -498,12 +500,14 @@ void TMediaPlayer::updateVideoDisplay() {
 }
 
 void TMediaPlayer::paintEvent(QPaintEvent*) {
-    // The whole bar is drawn off screen and copied in one step.
-    QImage image(size() * devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(devicePixelRatio());
+    // The whole bar is drawn off screen, at device pixels, and copied in one step.
+    QImage image =
+        pixels::deviceImage(size(), devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
     image.fill(palette().color(QPalette::Button));
     {
         QPainter p(&image);
+        // Every part of a button is an outlined shape or a line.
+        pixels::alignOutlines(p);
         const QColor face = palette().color(QPalette::Button);
         for (int b = 0; b < kMediaButtonCount; ++b) {
             const TMPBtnType button = TMPBtnType(b);

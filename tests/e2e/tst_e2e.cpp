@@ -6,6 +6,7 @@
 
 #include "knobmath.h"
 #include "mediaplayer.h"
+#include "telvoresources.h"
 #include "testmedia.h"
 #include "testsupport.h"
 
@@ -15,6 +16,7 @@
 #include <QImage>
 #include <QMap>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -166,14 +168,18 @@ class Telvo {
 public:
     // A private runtime folder (single-instance lock and socket) and settings folder; the
     // settings folder can be shared by copies started one after another.
-    explicit Telvo(const QString& configFolder = QString())
-        : m_config(configFolder.isEmpty() ? m_runtime.filePath("config") : configFolder) {}
+    // At scale, the window is shown at that many device pixels per pixel (QT_SCALE_FACTOR).
+    explicit Telvo(const QString& configFolder = QString(), int scale = 1)
+        : m_config(configFolder.isEmpty() ? m_runtime.filePath("config") : configFolder),
+          m_scale(scale) {}
 
     QProcessEnvironment environment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_RUNTIME_DIR", m_runtime.path());
         env.insert("XDG_CONFIG_HOME", m_config);
         env.remove("QT_QPA_PLATFORM");
+        if (m_scale != 1)
+            env.insert("QT_SCALE_FACTOR", QString::number(m_scale));
         return env;
     }
 
@@ -196,8 +202,11 @@ public:
         });
         if (!shown || m_process.state() != QProcess::Running)
             return false;
+        // A scaled window may reach past the screen's edge: it is moved into its corner.
+        if (m_scale != 1 && !xdotool({"windowmove", "--sync", m_window, "0", "0"}))
+            return false;
         const QRect geometry = windowGeometry(m_window);
-        if (geometry.size() != QSize(501, 403)) {
+        if (geometry.size() != QSize(501, 403) * m_scale) {
             qWarning() << "window geometry" << geometry;
             return false;
         }
@@ -210,9 +219,11 @@ public:
         });
     }
 
-    // The window's client area, or part of it, as the screen shows it now.
+    // The window's client area, or part of it given in the window's own pixels, as the
+    // screen shows it now (at scale, in device pixels).
     QImage grab(const QRect& part = QRect(0, 0, 501, 403)) const {
-        return screen().copy(part.translated(m_origin));
+        const QRect device(part.topLeft() * m_scale, part.size() * m_scale);
+        return screen().copy(device.translated(m_origin));
     }
     // part once two screenshots in a row agree on it.
     QImage steadyGrab(const QRect& part) const {
@@ -233,7 +244,7 @@ public:
     }
 
     bool click(QPoint point, int count = 1, const QStringList& modifiers = {}) {
-        const QPoint at = m_origin + point;
+        const QPoint at = m_origin + point * m_scale;
         QStringList args;
         for (const QString& key : modifiers)
             args << "keydown" << key;
@@ -246,8 +257,8 @@ public:
         return xdotool(args);
     }
     bool drag(QPoint from, QPoint to) {
-        const QPoint a = m_origin + from;
-        const QPoint b = m_origin + to;
+        const QPoint a = m_origin + from * m_scale;
+        const QPoint b = m_origin + to * m_scale;
         const QPoint mid = (a + b) / 2;
         return xdotool({"mousemove", QString::number(a.x()), QString::number(a.y()), "mousedown",
                         "1", "mousemove", QString::number(mid.x()), QString::number(mid.y()),
@@ -321,6 +332,7 @@ private:
     QProcess m_process;
     QString m_window;
     QPoint m_origin;
+    int m_scale = 1;
 };
 
 } // namespace
@@ -342,6 +354,7 @@ private slots:
     void placeKeptOverStarts();
     void aboutAndHelp();
     void knobDrag();
+    void scaledTwice();
 
 private:
     // Opens the folder "media" by double-clicking it in the folder list.
@@ -693,6 +706,75 @@ void TelvoE2E::knobDrag() {
              "the label kept its text");
     QVERIFY2(m_telvo->grab(kVolKnob) != knob, "the knob did not turn");
     m_telvo->save("knob-dragged");
+    QVERIFY(m_telvo->close());
+}
+
+namespace {
+
+int distinctColours(const QImage& image) {
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(image.pixel(x, y));
+    return int(colours.size());
+}
+
+// Aligned 2 x 2 blocks of more than one colour: none in a picture drawn at one device pixel
+// per pixel and enlarged.
+int splitBlocks(const QImage& image) {
+    int split = 0;
+    for (int y = 0; y + 1 < image.height(); y += 2) {
+        for (int x = 0; x + 1 < image.width(); x += 2) {
+            const QRgb p = image.pixel(x, y);
+            split += image.pixel(x + 1, y) != p || image.pixel(x, y + 1) != p ||
+                     image.pixel(x + 1, y + 1) != p;
+        }
+    }
+    return split;
+}
+
+} // namespace
+
+// At two device pixels per pixel the window is twice as large; the knob and the button bar are
+// drawn at device pixels in their own few colours (no smoothing's blend), and the mascot's
+// pixels are exact 2 x 2 blocks of its colours.
+void TelvoE2E::scaledTwice() {
+    QVERIFY(m_telvo->close());
+    m_telvo = std::make_unique<Telvo>(QString(), 2);
+    if (!m_telvo->start(m_root.path())) {
+        qInfo().noquote() << m_telvo->describe();
+        QFAIL("the scaled window did not show at twice the size");
+    }
+    m_telvo->save("scaled-2x");
+
+    resources::init();
+    const QImage mascot = QImage(":/bitmaps/BESTMIREL.xpm").convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!mascot.isNull());
+    const QImage shown =
+        m_telvo->steadyGrab(QRect(kMirelPanel.topLeft() + QPoint(1, 1), mascot.size()));
+    QCOMPARE(shown.size(), mascot.size() * 2);
+    for (int y = 0; y < mascot.height(); ++y) {
+        for (int x = 0; x < mascot.width(); ++x) {
+            const QRgb want = mascot.pixel(x, y);
+            for (const QPoint d : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
+                if (shown.pixel(2 * x + d.x(), 2 * y + d.y()) != want)
+                    QFAIL(qPrintable(QString("mascot pixel (%1, %2) is not a 2 x 2 block of its "
+                                             "colour")
+                                         .arg(x)
+                                         .arg(y)));
+            }
+        }
+    }
+
+    // The knob: face, shades, outline, drop shadow, indicator and background; its circle's
+    // steps are one device pixel, not two.
+    const QImage knob = m_telvo->grab(kVolKnob);
+    QVERIFY2(distinctColours(knob) <= 8, qPrintable(QString::number(distinctColours(knob))));
+    QVERIFY2(splitBlocks(knob) > 20, "the knob was drawn at one device pixel per pixel");
+    // The button bar, all disabled at start: face, outlines and engraved glyphs.
+    const QImage play = m_telvo->grab(buttonRect(btPlay));
+    QVERIFY2(distinctColours(play) <= 6, qPrintable(QString::number(distinctColours(play))));
+    QVERIFY(splitBlocks(play) > 0);
     QVERIFY(m_telvo->close());
 }
 

@@ -38,6 +38,21 @@ constexpr QRgb Magenta = 0xFFFF00FF;
 constexpr QRgb White = 0xFFFFFFFF;
 constexpr QRgb Aqua = 0xFF00FFFF;
 
+// The colour of a frame's pixel p, in the control's own pixels: that of all the device
+// pixels it covers when they agree, else 0, which no pixel of a frame has (frames are opaque).
+// At more than one device pixel per pixel this checks every device pixel of p.
+QRgb At(const QImage& frame, QPoint p) {
+    const int k = qRound(frame.devicePixelRatio());
+    const QRgb colour = frame.pixel(p * k);
+    for (int dy = 0; dy < k; ++dy) {
+        for (int dx = 0; dx < k; ++dx) {
+            if (frame.pixel(p.x() * k + dx, p.y() * k + dy) != colour)
+                return 0;
+        }
+    }
+    return colour;
+}
+
 // A frame of the player's marquee with the given balls in place (others off the frame).
 QImage Frame(KVMarque& marque, qint16 textPos, const QList<QPair<int, QPoint>>& balls) {
     Motion motion;
@@ -362,9 +377,9 @@ private slots:
             onBackground.clear();
             // Under Opaque a circle covers every ball; its inside is what shows.
             for (const QPoint& p : Inside(type == KVMarque::Opaque ? 2 : ball, centre, 10)) {
-                if (caption.pixel(p) == blue)
+                if (At(caption, p) == blue)
                     onCaption << p;
-                else if (caption.pixel(p) == Black)
+                else if (At(caption, p) == Black)
                     onBackground << p;
             }
         }
@@ -376,13 +391,13 @@ private slots:
         marque.SetActive(true);
         const QImage frame = Frame(marque, 0, {{ball, centre}});
         for (const QPoint& p : onCaption)
-            QCOMPARE(frame.pixel(p), overCaption);
+            QCOMPARE(At(frame, p), overCaption);
         for (const QPoint& p : onBackground)
-            QCOMPARE(frame.pixel(p), overBackground);
+            QCOMPARE(At(frame, p), overBackground);
         const QRgb captionAway = type == KVMarque::Spotlight ? Black : blue;
         const QPoint away = onCaption.first() + QPoint(centre.x() < 130 ? 120 : -120, 0);
-        if (caption.pixel(away) == blue)
-            QCOMPARE(frame.pixel(away), captionAway);
+        if (At(caption, away) == blue)
+            QCOMPARE(At(frame, away), captionAway);
     }
 
     // Each box's shape covers its left column up to one short of its right one; under
@@ -395,23 +410,23 @@ private slots:
         const QRgb red = Rgb(marque::clRed);
         const QRgb lime = Rgb(marque::clLime);
         // Square (40, 10, 60, 30): outline on columns 40 and 59, rows 10 and 29.
-        QCOMPARE(frame.pixel(41, 11), red);
-        QCOMPARE(frame.pixel(58, 28), red);
-        QCOMPARE(frame.pixel(40, 20), Black);
-        QCOMPARE(frame.pixel(59, 20), Black);
-        QCOMPARE(frame.pixel(50, 9), Black);
+        QCOMPARE(At(frame, {41, 11}), red);
+        QCOMPARE(At(frame, {58, 28}), red);
+        QCOMPARE(At(frame, {40, 20}), Black);
+        QCOMPARE(At(frame, {59, 20}), Black);
+        QCOMPARE(At(frame, {50, 9}), Black);
         // Wide ellipse (140, 10, 164, 30): lime from 141 to 162 along its middle row.
-        QCOMPARE(frame.pixel(141, 20), lime);
-        QCOMPARE(frame.pixel(162, 20), lime);
-        QCOMPARE(frame.pixel(163, 20), Black);
-        QCOMPARE(frame.pixel(140, 20), Black);
+        QCOMPARE(At(frame, {141, 20}), lime);
+        QCOMPARE(At(frame, {162, 20}), lime);
+        QCOMPARE(At(frame, {163, 20}), Black);
+        QCOMPARE(At(frame, {140, 20}), Black);
 
         marque.SetBallType(KVMarque::Opaque);
         const QImage opaque = Frame(marque, 265, {{1, {50, 20}}, {3, {150, 20}}});
-        QCOMPARE(opaque.pixel(50, 20), lime);
-        QCOMPARE(opaque.pixel(41, 11), red);    // corner of the square round its circle
-        QCOMPARE(opaque.pixel(161, 20), lime);  // right end of the wide ellipse,
-        QCOMPARE(opaque.pixel(159, 20), Black); // cut off by the circle's outline
+        QCOMPARE(At(opaque, {50, 20}), lime);
+        QCOMPARE(At(opaque, {41, 11}), red);    // corner of the square round its circle
+        QCOMPARE(At(opaque, {161, 20}), lime);  // right end of the wide ellipse,
+        QCOMPARE(At(opaque, {159, 20}), Black); // cut off by the circle's outline
     }
 
     void circles_data() {
@@ -443,8 +458,8 @@ private slots:
         marque.SetBallCount(count);
         marque.SetActive(true);
         const QImage frame = Frame(marque, 265, {{ball, {100, 20}}});
-        QTEST(frame.pixel(100, 20), "atCentre");
-        QCOMPARE(frame.pixel(112, 20), Black);
+        QTEST(At(frame, {100, 20}), "atCentre");
+        QCOMPARE(At(frame, {112, 20}), Black);
     }
 
     void stopped_data() {
@@ -475,12 +490,12 @@ private slots:
         const QList<QPair<int, QPoint>> balls{{0, {100, 20}}, {1, {150, 20}}};
 
         QImage frame = Frame(marque, 265, balls);
-        QCOMPARE(frame.pixel(1, 1), discOverBackground);
-        QCOMPARE(frame.pixel(8, 3), discOverBackground);
-        QCOMPARE(frame.pixel(9, 0), Black); // the disc's outline
-        QCOMPARE(frame.pixel(12, 2), Black);
-        QCOMPARE(frame.pixel(100, 20), Black);
-        QCOMPARE(frame.pixel(150, 20), Black);
+        QCOMPARE(At(frame, {1, 1}), discOverBackground);
+        QCOMPARE(At(frame, {7, 3}), discOverBackground);
+        QCOMPARE(At(frame, {9, 0}), Black); // the disc's outline
+        QCOMPARE(At(frame, {12, 2}), Black);
+        QCOMPARE(At(frame, {100, 20}), Black);
+        QCOMPARE(At(frame, {150, 20}), Black);
 
         // A larger disc over the caption: caption pixels there take the combined colour.
         marque.SetBallSize(20);
@@ -489,13 +504,46 @@ private slots:
             const QImage caption = CaptionOnly(textPos);
             frame = Frame(marque, textPos, balls);
             for (const QPoint& p : Inside(2, QPoint(0, 0), 20)) {
-                if (p.x() >= 0 && p.y() >= 0 && caption.pixel(p) == Rgb(marque::clBlue)) {
-                    QCOMPARE(frame.pixel(p), discOverCaption);
+                if (p.x() >= 0 && p.y() >= 0 && At(caption, p) == Rgb(marque::clBlue)) {
+                    QCOMPARE(At(frame, p), discOverCaption);
                     ++checked;
                 }
             }
         }
         QVERIFY(checked > 0);
+    }
+
+    // At more than one device pixel per pixel the shapes' curves and the caption are drawn at
+    // device pixels: some pixels of the control are partly one colour and partly another,
+    // which a picture drawn at one device pixel per pixel and enlarged never has.
+    void drawnAtDevicePixels() {
+        KVMarque marque;
+        ApplyPlayerSettings(marque);
+        marque.SetActive(true);
+        const QImage frame = Frame(marque, 150, {{1, {50, 20}}, {2, {100, 20}}});
+        const int k = qRound(frame.devicePixelRatio());
+        if (k == 1)
+            QSKIP("one device pixel per pixel: run with QT_SCALE_FACTOR=2");
+        QCOMPARE(frame.size(), marque.size() * k);
+        int split = 0;
+        for (int y = 0; y < marque.height(); ++y)
+            for (int x = 0; x < marque.width(); ++x)
+                split += At(frame, {x, y}) == 0;
+        QVERIFY2(split > 50, qPrintable(QString::number(split)));
+
+        // Straight outlines lie on the device pixels of their pixels: the square
+        // (40, 10, 60, 30) has its outline on columns 40 and 59, red between.
+        const QRgb red = Rgb(marque::clRed);
+        for (int x : {40, 59}) {
+            QCOMPARE(At(frame, {x, 20}), Black);
+            QCOMPARE(At(frame, {x, 11}), Black);
+        }
+        QCOMPARE(At(frame, {41, 20}), red);
+        QCOMPARE(At(frame, {58, 20}), red);
+        QCOMPARE(At(frame, {50, 10}), Black);
+        QCOMPARE(At(frame, {50, 11}), red);
+        QCOMPARE(At(frame, {50, 29}), Black);
+        QCOMPARE(At(frame, {50, 28}), red);
     }
 
     // Running with no balls shows the caption alone: blue on black, no corner disc.
@@ -510,7 +558,7 @@ private slots:
             for (int x = 0; x < frame.width(); ++x) {
                 const QRgb p = frame.pixel(x, y);
                 QCOMPARE(qRed(p) + qGreen(p), 0);
-                if (x < 95)
+                if (x < 95 * frame.devicePixelRatio())
                     QCOMPARE(p, Black);
                 caption += qBlue(p) == 255;
             }
