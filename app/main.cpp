@@ -10,8 +10,39 @@
 #include <QDir>
 #include <QSettings>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
+#include <functional>
+
+namespace {
+
+// Runs then once, on the turn of the event loop after the window's first exposure, which
+// paints it: work that the first picture does not need waits for it.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWindow* window, std::function<void()> then)
+        : QObject(window), m_then(std::move(then)) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                m_then();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     // --help and --version answer before anything needs a display.
@@ -59,9 +90,11 @@ int main(int argc, char** argv) {
     // window's controls, the media device among them, go with it.
     Form1->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(Form1, &QObject::destroyed, &app, &QCoreApplication::quit);
-    // Media keys and sound menus: served when there is a session bus, silently not otherwise.
-    new PlayerBus(Form1, QDBusConnection::sessionBus());
     Form1->show();
+    // Media keys and sound menus: served when there is a session bus, silently not otherwise;
+    // the bus's round trips come after the first paint.
+    new AfterFirstPaint(Form1->windowHandle(),
+                        [Form1] { new PlayerBus(Form1, QDBusConnection::sessionBus()); });
     if (!command.paths.isEmpty()) {
         // Once the window is up, so that an error box has it as its parent.
         QTimer::singleShot(0, Form1, [Form1, paths = command.paths] {
