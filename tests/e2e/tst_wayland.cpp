@@ -178,7 +178,8 @@ private slots:
                                      QString::fromLocal8Bit(player.readAll())));
 
         // The desktop's sound menu sees the play and can pause it.
-        QCOMPARE(playerctl({"status"}), std::optional<QString>("Playing"));
+        // A play started from the command line reaches the bus at the window's next timer tick.
+        QVERIFY(QTest::qWaitFor([&] { return playerctl({"status"}) == "Playing"; }, kPatienceMs));
         QCOMPARE(playerctl({"metadata", "xesam:title"}), std::optional<QString>("clip.avi"));
         QVERIFY(playerctl({"pause"}));
         QVERIFY(QTest::qWaitFor([&] { return playerctl({"status"}) == "Paused"; }, kPatienceMs));
