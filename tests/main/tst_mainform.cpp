@@ -718,12 +718,13 @@ void TestMainForm::aStalledOutputNeverFreezesTheWindow() {
     press(btPlay);
     QTRY_VERIFY_WITH_TIMEOUT(stallsink::blocking(), kPatienceMs);
 
-    // The window's own timers go on: the marquee moves, the progress timer ticks.
+    // The window's own timers go on: the progress timer ticks while the play waits on the
+    // output, and once stopped the marquee moves.
+    QVERIFY(QSignalSpy(form.Timer, &QTimer::timeout).wait(kPatienceMs));
     press(btStop);
     QVERIFY(idleDisplayShown(form));
     const auto motion = form.Marque->Motion();
     QTRY_VERIFY_WITH_TIMEOUT(form.Marque->Motion().TextPos != motion.TextPos, kPatienceMs);
-    QVERIFY(QSignalSpy(form.Timer, &QTimer::timeout).wait(kPatienceMs));
     QVERIFY(stallsink::blocking());
 
     // Back: the video plays to its end.

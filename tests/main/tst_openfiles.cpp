@@ -265,8 +265,8 @@ void TestOpenFiles::placeComesBack_data() {
     QTest::newRow("relative folder, level out of range")
         << QByteArray("[place]\nfolder=other\nknob=11\n") << "" << 7 << "Vol = 7";
     QTest::newRow("not a number") << QByteArray("[place]\nknob=loud\n") << "" << 7 << "Vol = 7";
-    QTest::newRow("garbage") << QByteArray("\x00\xff[[[\n=\n\x01place/knob\x02=2", 29) << "" << 7
-                             << "Vol = 7";
+    static const char garbage[] = "\x00\xff[[[\n=\n\x01place/knob\x02=2";
+    QTest::newRow("garbage") << QByteArray(garbage, sizeof garbage - 1) << "" << 7 << "Vol = 7";
     QTest::newRow("no file") << QByteArray() << "" << 7 << "Vol = 7";
 }
 

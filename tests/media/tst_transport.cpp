@@ -52,7 +52,9 @@ struct Bench {
             transport.play(true);
             transport.failed(400);
         }
-        notices.clear();
+        // Emptied without keeping its buffer: Qt 6.4 compares an emptied list with a
+        // never-filled one by handing memcmp a null pointer.
+        notices = {};
     }
 };
 

@@ -361,8 +361,8 @@ QString writeWav(const QString& path, qint64 frames, const WavFormat& format) {
     for (qint64 i = 0; i < frames; ++i) {
         const double value = 0.5 * std::sin(2 * M_PI * 440 * double(i) / format.rate);
         // The valid bits are the high ones of the container; 8-bit containers are unsigned.
-        const qint64 sample = qint64(std::lround(value * ((1 << (format.bits - 1)) - 1)))
-                              << (format.containerBits - format.bits);
+        const qint64 sample = qint64(std::lround(value * ((1 << (format.bits - 1)) - 1))) *
+                              (qint64(1) << (format.containerBits - format.bits));
         for (int c = 0; c < format.channels; ++c)
             putLittle(data, quint32(bytes == 1 ? sample + 128 : sample), bytes);
     }
