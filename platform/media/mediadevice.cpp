@@ -43,7 +43,7 @@ constexpr int kIdleWaitMs = 50;
 constexpr int kReleaseWaitMs = 250;
 // How long a play waits for an output that has stopped taking sound before it fails, and how
 // often it looks.
-constexpr qint64 kOutputPatienceMs = 8000;
+constexpr qint64 kDefaultOutputPatienceMs = 8000;
 constexpr int kOutputCheckMs = 1000;
 
 struct MessageRef {
@@ -70,6 +70,7 @@ struct MediaDevice::Impl {
     qint64 lengthMs = 0;
     bool showsVideo = false;
     bool hasSound = false;
+    qint64 outputPatienceMs = kDefaultOutputPatienceMs;
     QTimer outputCheck;
     qint64 frameMs = 40;
     unsigned auxDevice = aux::kWaveDevice;
@@ -329,7 +330,7 @@ struct MediaDevice::Impl {
     // An output that takes no sound for long (a sound server gone or frozen) ends the play.
     void checkOutput() {
         if (current && hasSound && transport.mode() == Mode::Play &&
-            current->silentForMs() > kOutputPatienceMs)
+            current->silentForMs() > outputPatienceMs)
             failure(text::outputStalled());
     }
 
@@ -391,6 +392,10 @@ QString MediaDevice::fileName() const {
 }
 QString MediaDevice::lastError() const {
     return d->lastError;
+}
+
+void MediaDevice::setOutputPatience(qint64 ms) {
+    d->outputPatienceMs = ms;
 }
 
 void MediaDevice::play(bool notify) {

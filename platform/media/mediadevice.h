@@ -63,6 +63,9 @@ public:
     // The text of the first error of the last play that ended in failure (empty when none has
     // since the file was opened); it is there when the Failure notice arrives.
     QString lastError() const;
+    // How long a play may wait on an output that takes no sound before it ends in failure
+    // (8 s unless set).
+    void setOutputPatience(qint64 ms);
 
     // Commands. notify asks for a completion notice when the command ends; a pending
     // notice is superseded by a new command that asks for one, and aborted by stop or

@@ -694,6 +694,8 @@ void TestMainForm::aStalledOutputNeverFreezesTheWindow() {
         stallsink::release();
         media::setOutputSinkFactory(QByteArray());
     });
+    // The stall lasts as long as the commands below take, which a loaded machine stretches.
+    bar->device()->setOutputPatience(10 * kPatienceMs);
     chooseFolder(path("kinds"));
     QVERIFY(clickFile("tone.wav"));
     stallsink::stall();

@@ -249,6 +249,8 @@ private slots:
             media::setOutputSinkFactory(QByteArray());
         });
         MediaDevice device;
+        // The stall lasts as long as the commands below take, which a loaded machine stretches.
+        device.setOutputPatience(10 * kPatienceMs);
         QSignalSpy notices(&device, &MediaDevice::notify);
         device.open(file);
         const qint64 length = device.length();
