@@ -510,26 +510,25 @@ gboolean Pipeline::onSeekData(GstAppSrc*, guint64 offset, gpointer data) {
     return TRUE;
 }
 
+void Pipeline::handOver(GstSample* sample) {
+    std::lock_guard<std::mutex> guard(m_hooksLock);
+    if (m_hooks.frame)
+        m_hooks.frame(sample);
+    else if (sample)
+        gst_sample_unref(sample);
+}
+
 GstFlowReturn Pipeline::onPreroll(GstAppSink* sink, gpointer data) {
     auto* p = static_cast<Pipeline*>(data);
     GstSample* sample = gst_app_sink_pull_preroll(sink);
     p->m_framePrerolled = true;
-    std::lock_guard<std::mutex> guard(p->m_hooksLock);
-    if (p->m_hooks.frame)
-        p->m_hooks.frame(sample);
-    else if (sample)
-        gst_sample_unref(sample);
+    p->handOver(sample);
     return GST_FLOW_OK;
 }
 
 GstFlowReturn Pipeline::onSample(GstAppSink* sink, gpointer data) {
     auto* p = static_cast<Pipeline*>(data);
-    GstSample* sample = gst_app_sink_pull_sample(sink);
-    std::lock_guard<std::mutex> guard(p->m_hooksLock);
-    if (p->m_hooks.frame)
-        p->m_hooks.frame(sample);
-    else if (sample)
-        gst_sample_unref(sample);
+    p->handOver(gst_app_sink_pull_sample(sink));
     return GST_FLOW_OK;
 }
 

@@ -114,6 +114,8 @@ private:
     static gboolean onSeekData(GstAppSrc*, guint64 offset, gpointer data);
     static GstFlowReturn onPreroll(GstAppSink* sink, gpointer data);
     static GstFlowReturn onSample(GstAppSink* sink, gpointer data);
+    // Gives a decoded frame to the frame hook, or drops it when there is none.
+    void handOver(GstSample* sample);
 
     const Kind m_kind;
     int m_generation = 0;
