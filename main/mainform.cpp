@@ -444,6 +444,7 @@ void TForm1::StartNextEntry() {
         AutoPlaying = false;
         ResetProgressDisplay();
     }
+    emit playStarted();
 }
 
 void TForm1::VolKnobChange(QObject*) {
@@ -479,6 +480,7 @@ void TForm1::pressPlay() {
     Player->Play();
     if (Player->error() == 0)
         Player->applyAutoEnable(MediaButtonEvent::pressed(btPlay));
+    emit playStarted();
 }
 
 void TForm1::openPaths(const QStringList& paths) {

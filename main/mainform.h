@@ -83,6 +83,11 @@ public:
     void toggleFullScreen();
     FullScreenVideo* fullScreenVideo() const { return m_fullScreen; }
 
+signals:
+    // A play began without a press of the bar's Play (a file given from outside, a
+    // double-click or Enter on a file, an entry of a sequence); presses raise OnClick.
+    void playStarted();
+
 protected:
     // Key preview: the window sees each key press before the focused control does.
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -38,9 +38,9 @@ PlayerBus::PlayerBus(TForm1* form, QDBusConnection bus) : QObject(form), m_form(
     connect(form->Player, &TMediaPlayer::OnClick, this,
             [this] { QMetaObject::invokeMethod(this, &PlayerBus::refresh, Qt::QueuedConnection); });
     connect(form->Player, &TMediaPlayer::OnNotify, this, look);
+    connect(form, &TForm1::playStarted, this, look);
     connect(form->Timer, &QTimer::timeout, this, look);
     connect(form->FileBox, &TFileListBox::Click, this, look);
-    connect(form->AutoBtn, &TBitBtn::Click, this, look);
     connect(form->VolKnob, &TRangeControl::OnChange, this, look);
     connect(form->Gauge, &TGauge::valuePicked, this, look);
 }

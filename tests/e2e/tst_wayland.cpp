@@ -178,7 +178,7 @@ private slots:
                                      QString::fromLocal8Bit(player.readAll())));
 
         // The desktop's sound menu sees the play and can pause it.
-        // A play started from the command line reaches the bus at the window's next timer tick.
+        // The player joins the bus after its first paint, which the menu may ask before.
         QVERIFY(QTest::qWaitFor([&] { return playerctl({"status"}) == "Playing"; }, kPatienceMs));
         QCOMPARE(playerctl({"metadata", "xesam:title"}), std::optional<QString>("clip.avi"));
         QVERIFY(playerctl({"pause"}));

@@ -73,6 +73,8 @@ private slots:
 
     void rootInterfaceNamesThePlayer();
     void commandsGoThroughTheWindowAndChangesReachTheBus();
+    void playsStartedWithoutAPressReachTheBusAtOnce_data();
+    void playsStartedWithoutAPressReachTheBusAtOnce();
     void seekingMovesThePlayWhereTheGaugeWould();
     void volumeTurnsTheKnob_data();
     void volumeTurnsTheKnob();
@@ -238,6 +240,43 @@ void TestPlayerBus::commandsGoThroughTheWindowAndChangesReachTheBus() {
                              kPatienceMs);
     QVERIFY2(seen.contains("org.freedesktop.DBus.Properties.PropertiesChanged"), qPrintable(seen));
     QVERIFY2(seen.contains("'xesam:title': <'b.wav'>"), qPrintable(seen));
+}
+
+void TestPlayerBus::playsStartedWithoutAPressReachTheBusAtOnce_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("given from outside") << "given";
+    QTest::newRow("two given: in turn") << "sequence";
+    QTest::newRow("double-click") << "double-click";
+    QTest::newRow("Enter") << "Enter";
+}
+
+// The bus is told before the window's next timer tick, with no event handled in between.
+void TestPlayerBus::playsStartedWithoutAPressReachTheBusAtOnce() {
+    QFETCH(QString, how);
+    const QString b = m_dir.filePath("b.wav");
+    TFileListBox* list = m_form->FileBox;
+    if (how == "given") {
+        m_form->openPaths({b});
+    } else if (how == "sequence") {
+        m_form->openPaths({b, m_dir.filePath("c.wav")});
+    } else {
+        m_form->DirBox->setDirectory(m_dir.path());
+        QVERIFY(testdriver::clickFile(list, "b.wav"));
+        const QRect row = list->visualItemRect(list->currentItem());
+        if (how == "double-click")
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
+        else {
+            m_form->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Return);
+        }
+    }
+    QCOMPARE(m_form->Player->Mode(), Mode::Play);
+    const mpris::PlayerState& state = m_playerBus->service()->state();
+    QCOMPARE(state.status, mpris::Status::Playing);
+    QCOMPARE(state.path, b);
+    QCOMPARE(playerctl({"status"}), QString("Playing"));
 }
 
 void TestPlayerBus::seekingMovesThePlayWhereTheGaugeWould() {
