@@ -28,7 +28,7 @@ QString selfPath;
 
 struct Media {
     QTemporaryDir dir;
-    QString wav, avi, mid, longAvi;
+    QString wav, avi, mid, soundAvi, longAvi;
 };
 
 Media& media() {
@@ -39,6 +39,9 @@ Media& media() {
                                    testmedia::AviAudio::Pcm);
         m.mid = testmedia::makeMid(m.dir.filePath("tune.mid"),
                                    testmedia::midiFile(480 * 8, {{0, 500000}, {960, 250000}}, 480));
+        m.soundAvi = testmedia::ffmpeg(m.dir.filePath("sound.avi"),
+                                       {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050",
+                                        "-t", "2", "-c:a", "pcm_s16le"});
     }
     return m;
 }
@@ -53,11 +56,11 @@ const QString& longAvi() {
 
 QString fileOf(int kind) {
     Media& m = media();
-    return kind == 0 ? m.wav : kind == 1 ? m.avi : m.mid;
+    return kind == 0 ? m.wav : kind == 1 ? m.avi : kind == 2 ? m.mid : m.soundAvi;
 }
 
 const char* nameOf(int kind) {
-    return kind == 0 ? "wav" : kind == 1 ? "avi" : "mid";
+    return kind == 0 ? "wav" : kind == 1 ? "avi" : kind == 2 ? "mid" : "avi of sound alone";
 }
 
 double cpuSeconds(int who) {
@@ -233,14 +236,14 @@ void BM_StalledCommand(benchmark::State& state) {
     media::setOutputSinkFactory(QByteArray());
 }
 BENCHMARK(BM_StalledCommand)
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3}})
     ->ArgsProduct({{4, 5, 6}, {1}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(200);
 // Opening a file while the last one's output is stalled: the stalled pipeline is given up.
 BENCHMARK(BM_StalledCommand)
-    ->ArgsProduct({{7}, {0, 1, 2}})
+    ->ArgsProduct({{7}, {0, 1, 2, 3}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

@@ -129,6 +129,7 @@ void Pipeline::watchOutput() {
         [](GstPad*, GstPadProbeInfo* info, gpointer data) {
             auto* p = static_cast<Pipeline*>(data);
             p->m_aliveAtUs = g_get_monotonic_time();
+            p->m_outputLinked = true;
             // A sound track that ends before the picture leaves the output idle, not stalled.
             if ((info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) &&
                 GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_EOS)
@@ -302,6 +303,7 @@ QString Pipeline::apply(const Job& job) {
     clearErrors();
     if (job.prepare) {
         m_framePrerolled = false;
+        m_outputLinked = false;
         gst_element_set_state(m_element, GST_STATE_PAUSED);
         return waitReady(true);
     }
@@ -387,13 +389,18 @@ QString Pipeline::missingVideoCodec() {
     return m_missingVideo;
 }
 
-// All that the open needs is known; only the output has not prerolled.
+// All that the open needs is known; only the output has not prerolled. A file with no video
+// stream never prerolls a frame: playbin links its outputs only once every stream of the file
+// is found, so data at the sound output means the count of video streams is final.
 bool Pipeline::outputLate() const {
     if (m_kind == Kind::Pcm)
         return true;
+    gint videos = 0;
+    if (!m_framePrerolled && m_outputLinked)
+        g_object_get(m_element, "n-video", &videos, nullptr);
     gint64 duration = -1;
-    return m_framePrerolled && gst_element_query_duration(m_element, GST_FORMAT_TIME, &duration) &&
-           duration > 0;
+    return (m_framePrerolled || (m_outputLinked && videos == 0)) &&
+           gst_element_query_duration(m_element, GST_FORMAT_TIME, &duration) && duration > 0;
 }
 
 void Pipeline::clearErrors() {

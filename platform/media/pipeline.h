@@ -152,6 +152,7 @@ private:
     std::atomic<gint64> m_aliveAtUs{0};
     std::atomic<bool> m_playing{false};
     std::atomic<bool> m_framePrerolled{false};
+    std::atomic<bool> m_outputLinked{false}; // data reached the sound output since prepare
 };
 
 } // namespace media

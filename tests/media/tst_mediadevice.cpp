@@ -56,7 +56,7 @@ class TestMediaDevice : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir;
-    QString wav, avi, mid;
+    QString wav, avi, mid, soundAvi;
 
     QString path(const QString& name) const { return dir.filePath(name); }
 
@@ -68,7 +68,11 @@ private slots:
         wav = testmedia::makeWav(path("tone.wav"), 1200);
         avi = testmedia::makeAvi(path("bars.avi"), 1200, 320, 240, AviAudio::Pcm);
         mid = testmedia::makeMid(path("tune.mid"), testmedia::midiFile(2400));
-        QVERIFY(!wav.isEmpty() && !avi.isEmpty() && !mid.isEmpty());
+        // An AVI of sound alone, with no video stream at all (GStreamer's muxer cannot write one).
+        soundAvi = testmedia::ffmpeg(path("soundonly.avi"),
+                                     {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050",
+                                      "-t", "1.2", "-c:a", "pcm_s16le"});
+        QVERIFY(!wav.isEmpty() && !avi.isEmpty() && !mid.isEmpty() && !soundAvi.isEmpty());
     }
 
     // Each kind of file: its type, capabilities and true length, and a play that takes that
@@ -238,6 +242,7 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::newRow("wav") << wav;
         QTest::newRow("avi") << avi;
+        QTest::newRow("avi of sound alone") << soundAvi;
         QTest::newRow("mid") << mid;
     }
     void stalledOutput() {
@@ -743,9 +748,7 @@ private slots:
         const QString vp9 = testmedia::ffmpeg(
             path("vp9.avi"),
             red + tone + QStringList{"-t", "0.6", "-c:v", "libvpx-vp9", "-c:a", "pcm_s16le"});
-        const QString soundOnly = testmedia::ffmpeg(
-            path("soundonly.avi"), tone + QStringList{"-t", "0.6", "-c:a", "pcm_s16le"});
-        QVERIFY(!vp9.isEmpty() && !soundOnly.isEmpty());
+        QVERIFY(!vp9.isEmpty());
 
         MediaDevice device;
         QSignalSpy frames(&device, &MediaDevice::frameReady);
@@ -762,7 +765,7 @@ private slots:
         QVERIFY2(nearColour(frame.pixel(80, 60), Qt::red),
                  qPrintable(QColor(frame.pixel(80, 60)).name()));
 
-        device.open(soundOnly);
+        device.open(soundAvi);
         QCOMPARE(device.type(), DeviceType::DigitalVideo);
         QVERIFY(!device.hasVideo());
         device.play(true);
