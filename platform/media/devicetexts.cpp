@@ -8,7 +8,7 @@ namespace media::text {
 
 namespace {
 
-// What libsndfile says (after "The wave audio file cannot be read: ") and what it means.
+// What libsndfile says and what it means.
 struct Plain {
     const char* library;
     const char* plain;
@@ -17,8 +17,12 @@ const Plain kPlainWords[] = {
     // Also said of a file whose 'fmt ' chunk is missing or comes after its data.
     {"No 'data' chunk marker",
      "The wave audio file lacks its format description or its sound data"},
+    {"No 'fmt ' chunk marker",
+     "The wave audio file lacks its format description or its sound data"},
     {"Malformed 'fmt ' chunk", "The wave audio file's sound format is unknown or damaged"},
     {"Short 'fmt ' chunk", "The wave audio file's format description is damaged"},
+    {"Errors in 'fmt ' chunk", "The wave audio file's format description is damaged"},
+    {"Block alignment in 'fmt ' chunk", "The wave audio file's format description is damaged"},
     {"SF_INFO struct incomplete", "The wave audio file's format description is damaged"},
     {"Channel count is zero", "The wave audio file's format description is damaged"},
     {"unimplemented format", "The wave audio file holds sound in a format that cannot be played"},
@@ -26,18 +30,20 @@ const Plain kPlainWords[] = {
 
 } // namespace
 
-QString aboutFile(const QString& path, const QString& message) {
-    QString text = message;
+QString wavUnreadable(const char* library) {
+    const QLatin1String words(library ? library : "");
     for (const Plain& p : kPlainWords) {
-        if (message.contains(QLatin1String(p.library))) {
-            text = QString::fromLatin1(p.plain);
-            break;
-        }
+        if (words.contains(QLatin1String(p.library)))
+            return QString::fromLatin1(p.plain);
     }
+    return QStringLiteral("The wave audio file cannot be read");
+}
+
+QString aboutFile(const QString& path, const QString& message) {
     const QString name = QFileInfo(path).fileName();
-    if (name.isEmpty() || text == unknown())
-        return text;
-    return name + QStringLiteral(": ") + text;
+    if (name.isEmpty() || message == unknown())
+        return message;
+    return name + QStringLiteral(": ") + message;
 }
 
 QString missingElement(const char* element) {

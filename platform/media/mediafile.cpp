@@ -1,5 +1,6 @@
 #include "mediafile.h"
 
+#include "devicetexts.h"
 #include "nativepath.h"
 #include "riff.h"
 
@@ -10,13 +11,6 @@
 #include <unistd.h>
 
 namespace media {
-
-QString messageText(const char* text) {
-    QString message = QString::fromUtf8(text).trimmed();
-    if (message.endsWith(QLatin1Char('.')))
-        message.chop(1);
-    return message.isEmpty() ? QStringLiteral("Unknown error code") : message;
-}
 
 DeviceType sniffType(const QByteArray& head) {
     if (head.startsWith("MThd"))
@@ -38,15 +32,14 @@ QString systemError(int error) {
     switch (error) {
     case ENOENT:
     case ENOTDIR:
-        return QStringLiteral("The file cannot be found");
+        return text::fileNotFound();
     case EACCES:
     case EPERM:
-        return QStringLiteral("The file cannot be read: permission denied");
+        return text::permissionDenied();
     case ENAMETOOLONG:
-        return QStringLiteral("The file name is too long");
+        return text::nameTooLong();
     default:
-        return QStringLiteral("The file cannot be read: %1")
-            .arg(QString::fromLocal8Bit(strerror(error)));
+        return text::fileUnreadable(QString::fromLocal8Bit(strerror(error)));
     }
 }
 
@@ -54,7 +47,7 @@ QString systemError(int error) {
 
 MediaFile::MediaFile(const QString& path) : m_native(paths::toNative(path)) {
     if (m_native.isEmpty())
-        throw MediaError(QStringLiteral("No file name was given"));
+        throw MediaError(text::noFileName());
     if (m_native.contains('\0'))
         throw MediaError(systemError(ENOENT));
     // Only a regular file is opened at all: opening a FIFO would wait for (or release) its
@@ -63,21 +56,21 @@ MediaFile::MediaFile(const QString& path) : m_native(paths::toNative(path)) {
     if (::stat(m_native.constData(), &named) != 0)
         throw MediaError(systemError(errno));
     if (S_ISDIR(named.st_mode))
-        throw MediaError(QStringLiteral("The name is of a folder, not a file"));
+        throw MediaError(text::isFolder());
     if (!S_ISREG(named.st_mode))
-        throw MediaError(QStringLiteral("Only regular files can be played"));
+        throw MediaError(text::notRegularFile());
     m_fd = ::open(m_native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (m_fd < 0)
         throw MediaError(systemError(errno));
     struct stat st;
     if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(m_fd);
-        throw MediaError(QStringLiteral("Only regular files can be played"));
+        throw MediaError(text::notRegularFile());
     }
     m_size = st.st_size;
     if (m_size == 0) {
         ::close(m_fd);
-        throw MediaError(QStringLiteral("The file is empty"));
+        throw MediaError(text::fileEmpty());
     }
     // The descriptor may block again: it is a regular file.
     ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
@@ -91,8 +84,7 @@ MediaFile::MediaFile(const QString& path) : m_native(paths::toNative(path)) {
     m_type = sniffType(QByteArray(head, int(got)));
     if (m_type == DeviceType::None) {
         ::close(m_fd);
-        throw MediaError(
-            QStringLiteral("The file is not a video (AVI), wave audio (WAV) or MIDI file"));
+        throw MediaError(text::unknownKind());
     }
 }
 
@@ -109,7 +101,7 @@ int MediaFile::takeFd() {
 
 QByteArray MediaFile::readAll(qint64 limit) {
     if (m_size > limit)
-        throw MediaError(QStringLiteral("The file is too large for its kind"));
+        throw MediaError(text::tooLargeForKind());
     QByteArray data(int(m_size), Qt::Uninitialized);
     qint64 done = 0;
     while (done < m_size) {

@@ -10,10 +10,6 @@ namespace media {
 // Longer than any real recording: a file claiming more has a damaged header or index.
 constexpr qint64 kLongestPlayMs = 24LL * 3600 * 1000;
 
-// A library's error text as the device reports it: trimmed, without its full stop (the error
-// box adds one), "Unknown error code" when there is none.
-QString messageText(const char* text);
-
 // The device type a file's first 40 bytes name: RIFF....AVI , RIFF....WAVE (or RF64 and
 // Wave64 holding WAVE), MThd, or RIFF....RMID holding one.
 DeviceType sniffType(const QByteArray& head);

@@ -1,5 +1,6 @@
 #include "midisource.h"
 
+#include "devicetexts.h"
 #include "mediadevice.h"
 #include "miditempo.h"
 #include "nativepath.h"
@@ -60,9 +61,7 @@ const Fluid& fluid() {
         return true;
     }();
     if (!loaded)
-        throw MediaError(QStringLiteral("MIDI files cannot be played: the synthesizer library "
-                                        "%1 cannot be loaded")
-                             .arg(QString::fromUtf8(FLUIDSYNTH_SONAME)));
+        throw MediaError(text::synthesizerMissing(QString::fromUtf8(FLUIDSYNTH_SONAME)));
     return functions;
 }
 

@@ -1,5 +1,6 @@
 #include "miditempo.h"
 
+#include "devicetexts.h"
 #include "mediadevice.h"
 #include "mediafile.h"
 #include "riff.h"
@@ -15,7 +16,7 @@ namespace {
 constexpr qint64 kMostTicks = qint64(1) << 40;
 
 [[noreturn]] void damaged(const char* why) {
-    throw MediaError(QStringLiteral("The MIDI file is damaged: %1").arg(QLatin1String(why)));
+    throw MediaError(text::midiDamaged(why));
 }
 
 class Reader {
@@ -26,7 +27,7 @@ public:
     qint64 position() const { return m_pos; }
     quint8 byte() {
         if (m_pos >= m_end)
-            damaged("an event runs past the end of its track");
+            damaged(text::midi::kEventPastTrack);
         return quint8(m_data[int(m_pos++)]);
     }
     quint32 variable() {
@@ -37,11 +38,11 @@ public:
             if (!(b & 0x80))
                 return value;
         }
-        damaged("a length has more than four bytes");
+        damaged(text::midi::kLongVariable);
     }
     void skip(qint64 count) {
         if (count > m_end - m_pos)
-            damaged("an event runs past the end of its track");
+            damaged(text::midi::kEventPastTrack);
         m_pos += count;
     }
 
@@ -82,12 +83,12 @@ qint64 walkTrack(const QByteArray& smf, Reader r, std::vector<TempoEvent>* tempo
         const qint64 eventStart = r.position();
         tick += r.variable();
         if (tick > kMostTicks)
-            damaged("its events lie too far apart");
+            damaged(text::midi::kEventsFarApart);
         const qint64 statusAt = r.position();
         quint8 status = r.byte();
         if (status < 0x80) {
             if (!running)
-                damaged("an event has no status");
+                damaged(text::midi::kNoStatus);
             status = running;
             r.skip(-1);
         }
@@ -109,7 +110,7 @@ qint64 walkTrack(const QByteArray& smf, Reader r, std::vector<TempoEvent>* tempo
         } else if (status == 0xF0 || status == 0xF7) {
             r.skip(r.variable());
         } else if (status >= 0xF0) {
-            damaged("a track holds a system message");
+            damaged(text::midi::kSystemMessage);
         } else {
             running = status;
             const quint8 kind = status & 0xF0;
@@ -139,15 +140,15 @@ struct Header {
 Header readHeader(const QByteArray& smf) {
     const qint64 size = smf.size();
     if (size < 14 || !smf.startsWith("MThd"))
-        damaged("its header is missing");
+        damaged(text::midi::kNoHeader);
     const quint32 headerLength = bigEndian(smf, 4, 4);
     if (headerLength < 6 || headerLength > size - 8)
-        damaged("its header is cut short");
+        damaged(text::midi::kHeaderCut);
     const Header header{8 + qint64(headerLength), bigEndian(smf, 10, 2), bigEndian(smf, 12, 2)};
     if (header.trackCount == 0)
-        throw MediaError(QStringLiteral("The MIDI file holds no tracks"));
+        throw MediaError(text::midiHoldsNoTracks());
     if (header.division == 0)
-        damaged("its time division is 0");
+        damaged(text::midi::kDivisionZero);
     return header;
 }
 
@@ -162,7 +163,7 @@ void forEachTrack(const QByteArray& smf, const Header& header, Visit visit) {
         const qint64 length = bigEndian(smf, at + 4, 4);
         const qint64 begin = at + 8;
         if (length > size - begin)
-            damaged("a track runs past the end of the file");
+            damaged(text::midi::kTrackPastFile);
         if (smf.mid(int(at), 4) == "MTrk") {
             visit(begin, begin + length);
             ++tracks;
@@ -170,7 +171,7 @@ void forEachTrack(const QByteArray& smf, const Header& header, Visit visit) {
         at = begin + length;
     }
     if (tracks < header.trackCount)
-        damaged("tracks are missing from the end");
+        damaged(text::midi::kTracksMissing);
 }
 
 } // namespace
@@ -181,7 +182,7 @@ QByteArray standardFile(const QByteArray& file) {
         return file;
     const riff::Chunk data = riff::findChunk(file, "data");
     if (data.offset < 0)
-        damaged("its RIFF container holds no MIDI data");
+        damaged(text::midi::kNoRiffData);
     return file.mid(int(data.offset), int(data.size));
 }
 
@@ -214,7 +215,7 @@ TempoMap TempoMap::read(const QByteArray& smf) {
         const int fps = -int(qint8(division >> 8));
         const int ticksPerFrame = int(division & 0xFF);
         if (ticksPerFrame == 0 || (fps != 24 && fps != 25 && fps != 29 && fps != 30))
-            damaged("its time division is unknown");
+            damaged(text::midi::kDivisionUnknown);
         const double rate = fps == 29 ? 29.97 : fps;
         map.m_changes.push_back({0, 1e6 / (rate * ticksPerFrame), 0.0});
     } else {
@@ -231,9 +232,9 @@ TempoMap TempoMap::read(const QByteArray& smf) {
         }
     }
     if (map.m_endTick == 0)
-        throw MediaError(QStringLiteral("The MIDI file holds no music"));
+        throw MediaError(text::midiHoldsNoMusic());
     if (map.msAt(map.m_endTick) > kLongestPlayMs)
-        damaged("its length is absurd");
+        damaged(text::midi::kLengthAbsurd);
     return map;
 }
 

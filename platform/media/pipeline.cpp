@@ -2,12 +2,12 @@
 
 #include "avicodecs.h"
 #include "devicetexts.h"
-#include "mediafile.h"
 #include "quieterrors.h"
 
 #include <gst/video/video.h>
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 
 namespace media {
@@ -28,10 +28,49 @@ enum PlayFlags { kFlagVideo = 0x1, kFlagAudio = 0x2, kFlagNativeVideo = 0x40 };
 
 } // namespace
 
+namespace {
+
+// What an error of GStreamer's means, by its kind: its own words are for developers, and name
+// neither the file nor what the user can do.
+QString plainText(GstObject* source, const GError* error) {
+    if (!error)
+        return text::unknown();
+    if (error->message && std::strcmp(error->message, text::kCutShort) == 0)
+        return QString::fromLatin1(text::kCutShort);
+    // An audio sink that cannot reach its device or sound server.
+    if (error->domain == GST_RESOURCE_ERROR && GST_IS_ELEMENT(source) &&
+        GST_OBJECT_FLAG_IS_SET(source, GST_ELEMENT_FLAG_SINK))
+        return text::outputUnusable();
+    if (error->domain == GST_RESOURCE_ERROR)
+        return error->code == GST_RESOURCE_ERROR_NOT_FOUND ? text::fileNotFound()
+                                                           : text::fileReadFailed();
+    if (error->domain == GST_CORE_ERROR && error->code == GST_CORE_ERROR_MISSING_PLUGIN)
+        return text::pluginMissing();
+    if (error->domain == GST_STREAM_ERROR) {
+        switch (error->code) {
+        case GST_STREAM_ERROR_DEMUX:
+            return text::streamsInseparable();
+        case GST_STREAM_ERROR_DECODE:
+            return text::cannotDecode();
+        case GST_STREAM_ERROR_CODEC_NOT_FOUND:
+        case GST_STREAM_ERROR_TYPE_NOT_FOUND:
+        case GST_STREAM_ERROR_WRONG_TYPE:
+        case GST_STREAM_ERROR_FORMAT:
+        case GST_STREAM_ERROR_NOT_IMPLEMENTED:
+            return text::formatUnplayable();
+        default:
+            break;
+        }
+    }
+    return text::cannotPlay();
+}
+
+} // namespace
+
 QString errorText(GstMessage* message) {
     GError* error = nullptr;
     gst_message_parse_error(message, &error, nullptr);
-    const QString text = messageText(error ? error->message : nullptr);
+    const QString text = plainText(GST_MESSAGE_SRC(message), error);
     if (error)
         g_error_free(error);
     return text;

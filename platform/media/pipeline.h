@@ -21,7 +21,7 @@
 
 namespace media {
 
-// The text of an error message, as the device reports it.
+// The text of an error message, as the device reports it: a plain sentence for its kind.
 QString errorText(GstMessage* message);
 
 // One GStreamer pipeline of a kind, kept across files of that kind so a warm open only

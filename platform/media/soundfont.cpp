@@ -1,5 +1,7 @@
 #include "soundfont.h"
 
+#include "devicetexts.h"
+
 namespace media {
 
 namespace {
@@ -35,19 +37,15 @@ QStringList soundFontSearchList(const QString& chosen) {
 }
 
 QString noSoundFontMessage() {
-    return QStringLiteral("MIDI files cannot be played: no General MIDI soundfont is installed; "
-                          "install the package %1")
-        .arg(QLatin1String(kBestPackage));
+    return text::noSoundFont(QLatin1String(kBestPackage));
 }
 
 QString unloadableSoundFontMessage(const QString& path) {
-    QString advice = QStringLiteral("install the package %1").arg(QLatin1String(kBestPackage));
     for (const Packaged& font : kShipped) {
         if (font.package && path == QLatin1String(font.path))
-            advice = QStringLiteral("reinstall the package %1").arg(QLatin1String(font.package));
+            return text::soundFontUnloadable(path, QLatin1String(font.package), true);
     }
-    return QStringLiteral("MIDI files cannot be played: the soundfont %1 cannot be loaded; %2")
-        .arg(path, advice);
+    return text::soundFontUnloadable(path, QLatin1String(kBestPackage), false);
 }
 
 } // namespace media

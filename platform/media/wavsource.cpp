@@ -1,5 +1,6 @@
 #include "wavsource.h"
 
+#include "devicetexts.h"
 #include "mediadevice.h"
 #include "mediafile.h"
 #include "riff.h"
@@ -81,8 +82,7 @@ public:
                                 &FileIo::tell};
         m_file = sf_open_virtual(&io, SFM_READ, &m_info, &m_io);
         if (!m_file)
-            throw MediaError(QStringLiteral("The wave audio file cannot be read: %1")
-                                 .arg(messageText(sf_strerror(nullptr))));
+            throw MediaError(text::wavUnreadable(sf_strerror(nullptr)));
     }
 
     const SF_INFO& info() const { return m_info; }
@@ -135,11 +135,11 @@ std::unique_ptr<PcmSource> openWav(int fd) {
     source->open();
     const SF_INFO& info = source->info();
     if (info.samplerate <= 0 || info.channels <= 0 || info.channels > 8)
-        throw MediaError(QStringLiteral("The wave audio file has an unusable format"));
+        throw MediaError(text::wavUnusableFormat());
     if (info.frames <= 0)
-        throw MediaError(QStringLiteral("The wave audio file holds no sound"));
+        throw MediaError(text::wavHoldsNoSound());
     if (info.frames / info.samplerate > kLongestPlayMs / 1000)
-        throw MediaError(QStringLiteral("The wave audio file's length is damaged"));
+        throw MediaError(text::wavLengthDamaged());
     return source;
 }
 

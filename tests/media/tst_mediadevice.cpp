@@ -2,6 +2,7 @@
 #include "mediadevice.h"
 #include "midisource.h"
 #include "nativepath.h"
+#include "pipeline.h"
 #include "stallsink.h"
 #include "testmedia.h"
 #include "testsupport.h"
@@ -737,6 +738,72 @@ private slots:
                                       .arg(QString::fromLatin1(element), package));
         }
         QVERIFY(!device.isOpen());
+    }
+
+    // GStreamer's and libsndfile's own words never reach the user: each error, by its kind,
+    // becomes a plain sentence; the device's own text posted from a streaming thread stays.
+    void libraryWordsPutPlainly_data() {
+        QTest::addColumn<quint32>("domain");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QByteArray>("words");
+        QTest::addColumn<bool>("fromSink");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("internal data stream error")
+            << quint32(GST_STREAM_ERROR) << int(GST_STREAM_ERROR_FAILED)
+            << QByteArray("Internal data stream error.") << false
+            << QStringLiteral("The file cannot be played");
+        QTest::newRow("decoder") << quint32(GST_STREAM_ERROR) << int(GST_STREAM_ERROR_DECODE)
+                                 << QByteArray("Could not decode stream.") << false
+                                 << QStringLiteral("The file's sound or picture cannot be decoded");
+        QTest::newRow("no decoder")
+            << quint32(GST_STREAM_ERROR) << int(GST_STREAM_ERROR_CODEC_NOT_FOUND)
+            << QByteArray("No decoder available for type 'audio/x-zz'.") << false
+            << QStringLiteral("The file's sound or picture is in a format that cannot be played");
+        QTest::newRow("read") << quint32(GST_RESOURCE_ERROR) << int(GST_RESOURCE_ERROR_READ)
+                              << QByteArray("Could not read from resource.") << false
+                              << QStringLiteral("The file cannot be read");
+        QTest::newRow("sound server away")
+            << quint32(GST_RESOURCE_ERROR) << int(GST_RESOURCE_ERROR_FAILED)
+            << QByteArray("Failed to connect: Connection refused") << true
+            << QStringLiteral("The sound output cannot be used");
+        QTest::newRow("cut short, the device's own")
+            << quint32(GST_RESOURCE_ERROR) << int(GST_RESOURCE_ERROR_READ)
+            << QByteArray("The file cannot be read to its end") << false
+            << QStringLiteral("The file cannot be read to its end");
+    }
+    void libraryWordsPutPlainly() {
+        QFETCH(quint32, domain);
+        QFETCH(int, code);
+        QFETCH(QByteArray, words);
+        QFETCH(bool, fromSink);
+        QFETCH(QString, plain);
+        gst_init(nullptr, nullptr);
+        GstElement* source = gst_element_factory_make(fromSink ? "fakesink" : "identity", nullptr);
+        GError* error = g_error_new_literal(domain, code, words.constData());
+        GstMessage* message = gst_message_new_error(GST_OBJECT(source), error, "debug details");
+        QCOMPARE(media::errorText(message), plain);
+        gst_message_unref(message);
+        g_error_free(error);
+        gst_object_unref(source);
+    }
+
+    // A wave file that libsndfile refuses in words with no plainer sentence of their own (a
+    // 'PEAK' chunk before the 'fmt ' chunk) fails in the device's words all the same.
+    void wavLibraryWordsPutPlainly() {
+        const QByteArray format("\x01\x00\x01\x00\x40\x1F\x00\x00\x80\x3E\x00\x00\x02\x00\x10\x00",
+                                16);
+        const QByteArray body = "WAVE" + testmedia::riffChunk("PEAK", QByteArray(24, '\0')) +
+                                testmedia::riffChunk("fmt ", format) +
+                                testmedia::riffChunk("data", QByteArray(8000, '\1'));
+        const QString file =
+            testmedia::writeFile(path("peak.wav"), testmedia::riffChunk("RIFF", body));
+        MediaDevice device;
+        try {
+            device.open(file);
+            QFAIL("opened");
+        } catch (const MediaError& e) {
+            QCOMPARE(e.message(), QStringLiteral("peak.wav: The wave audio file cannot be read"));
+        }
     }
 
     // AVI files whose video the AVI reader leaves unnamed (as FFmpeg writes them): a VP9
