@@ -202,9 +202,16 @@ GstCaps* pcmCaps(int rate, int channels, quint32 speakers) {
         placed = channel == channels &&
                  gst_audio_check_valid_channel_positions(positions, channels, TRUE);
     }
-    if (many && !placed)
+    if (many && !placed && channels <= 8)
         placed = gst_audio_channel_positions_from_mask(
             channels, gst_audio_channel_get_fallback_mask(channels), positions);
+    // GStreamer has no usual layout past eight channels: the first speakers of the mask's
+    // list, in GStreamer's order, which the samples then take (the file names none of its own).
+    if (many && !placed && channels <= int(std::size(kSpeakers))) {
+        std::copy_n(kSpeakers, channels, positions);
+        std::sort(positions, positions + channels);
+        placed = gst_audio_check_valid_channel_positions(positions, channels, TRUE);
+    }
     GstAudioInfo info;
     gst_audio_info_init(&info);
     gst_audio_info_set_format(&info, GST_AUDIO_FORMAT_F32LE, rate, channels,

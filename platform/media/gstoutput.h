@@ -38,8 +38,8 @@ struct AudioOutput {
 AudioOutput makeAudioOutput();
 
 // Caps of interleaved 32-bit float samples. More than two channels get positions, from
-// speakers (a WAVE_FORMAT_EXTENSIBLE mask) or else GStreamer's usual layout for their count,
-// so that the output's audioconvert can mix them down to its channels.
+// speakers (a WAVE_FORMAT_EXTENSIBLE mask) or else a usual layout for their count (up to the
+// mask's 18 speakers), so that the output's audioconvert can mix them down to its channels.
 GstCaps* pcmCaps(int rate, int channels, quint32 speakers);
 
 // Changes whenever a process-wide output choice changes, so devices know to rebuild.

@@ -20,7 +20,7 @@ DeviceType sniffType(const QByteArray& head) {
         return DeviceType::DigitalVideo;
     if (form.layout == riff::Layout::Riff && form.type == "RMID")
         return DeviceType::Sequencer;
-    // RF64 and Wave64 carry wave audio only.
+    // RF64, BW64 and Wave64 carry wave audio only.
     if (form.layout != riff::Layout::None && form.type == "WAVE")
         return DeviceType::WaveAudio;
     return DeviceType::None;

@@ -10,7 +10,7 @@ namespace media {
 // Longer than any real recording: a file claiming more has a damaged header or index.
 constexpr qint64 kLongestPlayMs = 24LL * 3600 * 1000;
 
-// The device type a file's first 40 bytes name: RIFF....AVI , RIFF....WAVE (or RF64 and
+// The device type a file's first 40 bytes name: RIFF....AVI , RIFF....WAVE (or RF64, BW64 and
 // Wave64 holding WAVE), MThd, or RIFF....RMID holding one.
 DeviceType sniffType(const QByteArray& head);
 

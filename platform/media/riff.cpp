@@ -3,6 +3,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <utility>
 
 namespace media::riff {
 
@@ -22,8 +23,14 @@ bool hasAt(const QByteArray& bytes, qint64 at, const char* text, qint64 length) 
 } // namespace
 
 Form form(const QByteArray& head) {
-    if (head.size() >= 12 && (head.startsWith("RIFF") || head.startsWith("RF64")))
-        return {head.startsWith("RIFF") ? Layout::Riff : Layout::Rf64, head.mid(8, 4)};
+    if (head.size() >= 12) {
+        for (const auto& [id, layout] :
+             {std::pair{"RIFF", Layout::Riff}, std::pair{"RF64", Layout::Rf64},
+              std::pair{"BW64", Layout::Bw64}}) {
+            if (head.startsWith(id))
+                return {layout, head.mid(8, 4)};
+        }
+    }
     if (head.size() >= 40 && hasAt(head, 0, "riff", 4) && hasAt(head, 4, kWave64RiffTail, 12) &&
         hasAt(head, 28, kWave64Tail, 12))
         return {Layout::Wave64, head.mid(24, 4).toUpper()};

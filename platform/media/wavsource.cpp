@@ -18,6 +18,8 @@ namespace {
 
 constexpr int kPcm = 1;
 constexpr int kExtensible = 0xFFFE;
+// As many as a WAVE_FORMAT_EXTENSIBLE mask has speakers for.
+constexpr int kMostChannels = 18;
 // Enough for the 'fmt ' chunk after the usual chunks that precede it (bext, JUNK, LIST).
 constexpr qint64 kHeadBytes = 64 * 1024;
 
@@ -50,12 +52,17 @@ struct FileIo {
         } while (got < 0 && errno == EINTR);
         if (got <= 0)
             return 0;
-        const qint64 at = io->header.widthAt;
-        for (int i = 0; at >= 0 && i < 2; ++i) {
-            if (at + i >= io->position && at + i < io->position + got)
-                static_cast<char*>(to)[at + i - io->position] =
-                    char(io->header.containerBits >> (8 * i));
-        }
+        // Lays bytes over the file's own at a position, where this read covers it.
+        const auto lay = [&](qint64 at, const char* bytes, int size) {
+            for (int i = 0; at >= 0 && i < size; ++i) {
+                if (at + i >= io->position && at + i < io->position + got)
+                    static_cast<char*>(to)[at + i - io->position] = bytes[i];
+            }
+        };
+        const char width[2] = {char(io->header.containerBits), char(io->header.containerBits >> 8)};
+        lay(io->header.widthAt, width, 2);
+        if (io->header.bw64)
+            lay(0, "RF64", 4);
         io->position += got;
         return got;
     }
@@ -107,6 +114,7 @@ private:
 
 WavHeader readWavHeader(const QByteArray& head) {
     WavHeader header;
+    header.bw64 = riff::form(head).layout == riff::Layout::Bw64;
     const riff::Chunk format = riff::findChunk(head, "fmt ");
     if (format.offset < 0 || format.size < 16)
         return header;
@@ -134,7 +142,7 @@ std::unique_ptr<PcmSource> openWav(int fd) {
     auto source = std::make_unique<WavSource>(fd);
     source->open();
     const SF_INFO& info = source->info();
-    if (info.samplerate <= 0 || info.channels <= 0 || info.channels > 8)
+    if (info.samplerate <= 0 || info.channels <= 0 || info.channels > kMostChannels)
         throw MediaError(text::wavUnusableFormat());
     if (info.frames <= 0)
         throw MediaError(text::wavHoldsNoSound());

@@ -8,10 +8,11 @@
 
 namespace media {
 
-// Wave audio read by libsndfile from RIFF, RF64 and Wave64 files: PCM of 8 to 32 bits (odd
+// Wave audio read by libsndfile from RIFF, RF64, BW64 and Wave64 files: PCM of 8 to 32 bits (odd
 // widths in their containers too), float, mu-law, A-law, IMA and MS ADPCM, GSM 6.10, one to
-// eight channels, with or without bytes after the data chunk. Takes over fd (closed on
-// failure too). Throws MediaError when the file cannot be read or holds no sound.
+// eighteen channels (the speakers a WAVE_FORMAT_EXTENSIBLE mask can name), with or without bytes
+// after the data chunk. Takes over fd (closed on failure too). Throws MediaError when the file
+// cannot be read or holds no sound.
 std::unique_ptr<PcmSource> openWav(int fd);
 
 // What the device takes from a wave file's 'fmt ' chunk itself, from the file's first bytes.
@@ -25,6 +26,8 @@ struct WavHeader {
     // valid bits are the high ones, so the samples read true.
     qint64 widthAt = -1;
     quint16 containerBits = 0;
+    // libsndfile knows BW64 only by its other name, RF64, which is laid over its id.
+    bool bw64 = false;
 };
 WavHeader readWavHeader(const QByteArray& head);
 

@@ -3,6 +3,7 @@
 #include "testsupport.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,6 +63,12 @@ private slots:
         row("5 channels, plain", wav("5ch.wav", 700, {5, 44100, 16, 16, false, 0}), wave, 700, -30);
         row("6 channels, plain", wav("6ch.wav", 700, {6, 44100, 16, 16, false, 0}), wave, 700, -30);
         row("8 channels, plain", wav("8ch.wav", 700, {8, 44100, 16, 16, false, 0}), wave, 700, -30);
+        row("10 channels extensible", wav("10ch.wav", 700, {10, 48000, 16, 16, true, 0x3FF}), wave,
+            700, -30);
+        row("12 channels, plain", wav("12ch.wav", 700, {12, 44100, 16, 16, false, 0}), wave, 700,
+            -30);
+        row("18 channels, plain", wav("18ch.wav", 700, {18, 22050, 16, 16, false, 0}), wave, 700,
+            -30);
         row("mask naming too few speakers", wav("few.wav", 700, {4, 44100, 16, 16, true, 0x3}),
             wave, 700, -30);
         row("5-bit in 8", wav("5bit.wav", 700, {1, 8000, 5, 8, false, 0}), wave, 700, -30);
@@ -74,7 +81,13 @@ private slots:
             wave, 700, -30);
         row("20-bit in 32, 3 channels", wav("20in32.wav", 700, {3, 44100, 20, 32, false, 0}), wave,
             700, -30);
-        row("rf64", testmedia::makeWav(path("rf64.wav"), 700, WavKind::Rf64Pcm16Stereo, 44100),
+        const QString rf64 =
+            testmedia::makeWav(path("rf64.wav"), 700, WavKind::Rf64Pcm16Stereo, 44100);
+        row("rf64", rf64, wave, 700, -30);
+        // BW64 is RF64's layout under the broadcast id.
+        QFile rf64File(rf64);
+        rf64File.open(QIODevice::ReadOnly);
+        row("bw64", testmedia::writeFile(path("bw64.wav"), "BW64" + rf64File.readAll().mid(4)),
             wave, 700, -30);
         row("wave64", testmedia::makeWav(path("w64.wav"), 700, WavKind::Wave64Pcm24Stereo, 48000),
             wave, 700, -30);

@@ -45,6 +45,8 @@ private slots:
                                   << DeviceType::DigitalVideo;
         QTest::newRow("rf64 wave")
             << QByteArray("RF64\xFF\xFF\xFF\xFFWAVEds64", 16) << DeviceType::WaveAudio;
+        QTest::newRow("bw64 wave")
+            << QByteArray("BW64\xFF\xFF\xFF\xFFWAVEds64", 16) << DeviceType::WaveAudio;
         QTest::newRow("wave64") << w64Riff + size8 + "wave" + w64Tail << DeviceType::WaveAudio;
         QTest::newRow("wave64 cut")
             << w64Riff + size8 + "wave" + w64Tail.left(11) << DeviceType::None;

@@ -59,6 +59,8 @@ QByteArray containerName(const QByteArray& head) {
         return "RIFF";
     case media::riff::Layout::Rf64:
         return "RF64";
+    case media::riff::Layout::Bw64:
+        return "BW64";
     case media::riff::Layout::Wave64:
         return "Wave64";
     case media::riff::Layout::None:
