@@ -309,8 +309,17 @@ private slots:
         QCOMPARE(resultAt(notices, 3), NotifyResult::Successful);
     }
 
-    // An output that stays away for long ends the play in failure, saying why.
+    // An output that stays away for long ends the play in failure, saying why; also when it was
+    // away from the open on, which then returned before the output had taken anything.
+    void outputAwayForLong_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("awayAtOpen");
+        QTest::newRow("wav") << wav << false;
+        QTest::newRow("avi of sound alone, away at the open") << soundAvi << true;
+    }
     void outputAwayForLong() {
+        QFETCH(QString, file);
+        QFETCH(bool, awayAtOpen);
         stallsink::registerElement();
         media::setOutputSinkFactory("teststallsink");
         const auto restore = qScopeGuard([] {
@@ -319,7 +328,9 @@ private slots:
         });
         MediaDevice device;
         QSignalSpy notices(&device, &MediaDevice::notify);
-        device.open(wav);
+        if (awayAtOpen)
+            stallsink::stall();
+        device.open(file);
         stallsink::stall();
         device.play(true);
         QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, kPatienceMs);
