@@ -1,4 +1,4 @@
-// libFuzzer target over the RIFF, RF64 and Wave64 chunk walk and the wave header reading
+// libFuzzer target over the RIFF, RF64, BW64 and Wave64 chunk walk and the wave header reading
 // the device does itself (speaker mask, sample containers): every chunk found lies within the
 // bytes given, and a width correction falls on the 'fmt ' chunk's wBitsPerSample.
 
