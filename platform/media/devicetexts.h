@@ -21,7 +21,14 @@ inline QString badFileName() {
 inline QString notReadyInTime() {
     return QStringLiteral("The file did not become ready in time");
 }
+// GStreamer's error of no more telling kind.
+inline QString cannotPlay() {
+    return QStringLiteral("The file cannot be played");
+}
 inline QString videoCannotPlay(const QString& why) {
+    // The vaguest reason would only say the same again.
+    if (why == cannotPlay())
+        return QStringLiteral("The video cannot be played");
     return QStringLiteral("The video cannot be played: %1").arg(why);
 }
 inline QString videoCodecUnknown(const QString& codec) {
@@ -155,9 +162,6 @@ inline QString outputUnusable() {
 }
 inline QString fileReadFailed() {
     return QStringLiteral("The file cannot be read");
-}
-inline QString cannotPlay() {
-    return QStringLiteral("The file cannot be played");
 }
 
 // An error about the file at path as the user is told it: after the file's name
