@@ -1,8 +1,9 @@
 // Media device benchmarks: open-to-ready of each kind, first (in a fresh process, so GStreamer's
 // start and the soundfont load count) and warm (the kind's pipeline and synthesizer kept), the
-// CPU time to play a 20 s 640x480 MJPEG AVI through the device next to gst-play-1.0 playing
-// the same file in the same run, and the time each transport command takes to return while the
-// audio output is stalled (aim: under 5 ms).
+// CPU time to play a 20 s 640x480 AVI (MJPEG, and MPEG-4 with a 44.1 kHz stereo PCM track as
+// bench/media/playcost.sh plays it) through the device next to gst-play-1.0 playing the same
+// file in the same run, and the time each transport command takes to return while the audio
+// output is stalled (aim: under 5 ms).
 #include "mediadevice.h"
 #include "stallsink.h"
 #include "testmedia.h"
@@ -28,7 +29,7 @@ QString selfPath;
 
 struct Media {
     QTemporaryDir dir;
-    QString wav, avi, mid, soundAvi, longAvi;
+    QString wav, avi, mid, soundAvi, longAvi, longMpeg4;
 };
 
 Media& media() {
@@ -52,6 +53,25 @@ const QString& longAvi() {
         m.longAvi = testmedia::makeAvi(m.dir.filePath("long.avi"), 20000, 640, 480,
                                        testmedia::AviAudio::Pcm);
     return m.longAvi;
+}
+
+const QString& longMpeg4() {
+    Media& m = media();
+    if (m.longMpeg4.isEmpty())
+        m.longMpeg4 =
+            testmedia::ffmpeg(m.dir.filePath("long-mpeg4.avi"),
+                              {"-f", "lavfi", "-i", "testsrc=size=640x480:rate=25", "-f", "lavfi",
+                               "-i", "sine=frequency=440:sample_rate=44100", "-t", "20", "-ac", "2",
+                               "-c:v", "mpeg4", "-q:v", "4", "-c:a", "pcm_s16le"});
+    return m.longMpeg4;
+}
+
+// The 20 s file of a playing benchmark: 0 MJPEG, 1 MPEG-4.
+const QString& playFile(int codec) {
+    return codec ? longMpeg4() : longAvi();
+}
+const char* codecName(int codec) {
+    return codec ? "mpeg4" : "mjpeg";
 }
 
 QString fileOf(int kind) {
@@ -122,12 +142,15 @@ BENCHMARK(BM_OpenWarm)
 // size) and with the player window's display rectangle.
 void BM_PlayCpu_Device(benchmark::State& state) {
     media::setSilentOutput(true);
-    const QString file = longAvi();
-    state.SetLabel(state.range(0) ? "display 286x230" : "no display");
+    const QString file = playFile(int(state.range(0)));
+    state.SetLabel(
+        QStringLiteral("%1, %2")
+            .arg(codecName(int(state.range(0))), state.range(1) ? "display 286x230" : "no display")
+            .toStdString());
     for (auto _ : state) {
         media::MediaDevice device;
         device.open(file);
-        if (state.range(0))
+        if (state.range(1))
             device.setDisplayRect(QRect(2, 2, 286, 230));
         QEventLoop loop;
         QObject::connect(&device, &media::MediaDevice::notify, &loop, &QEventLoop::quit);
@@ -141,11 +164,15 @@ void BM_PlayCpu_Device(benchmark::State& state) {
         state.counters["wall_s"] = clock.elapsed() / 1000.0;
     }
 }
-BENCHMARK(BM_PlayCpu_Device)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_PlayCpu_Device)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 // The same file played by gst-play-1.0 into fake sinks, its CPU read from the child's usage.
 void BM_PlayCpu_GstPlay(benchmark::State& state) {
-    const QString file = longAvi();
+    const QString file = playFile(int(state.range(0)));
+    state.SetLabel(codecName(int(state.range(0))));
     for (auto _ : state) {
         const double cpu = cpuSeconds(RUSAGE_CHILDREN);
         QElapsedTimer clock;
@@ -163,7 +190,7 @@ void BM_PlayCpu_GstPlay(benchmark::State& state) {
         state.counters["wall_s"] = clock.elapsed() / 1000.0;
     }
 }
-BENCHMARK(BM_PlayCpu_GstPlay)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_PlayCpu_GstPlay)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Each command against a device whose output has stalled (its sink blocked in render): the
 // time until the command returns. A command the next one needs undone is undone untimed.

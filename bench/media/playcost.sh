@@ -10,11 +10,13 @@
 # refuses root) with a private D-Bus session bus; the display number is below 10 so that X
 # shared memory works for them. No sound card is needed: every player then plays silently.
 # Usage: bench/media/playcost.sh [build dir, default build/bench] [display, default :5] [runs, default 1]
+#        [files, default "video cinepak wave midi"]
 set -eu
 
 build=${1:-build/bench}
 display=${2:-:5}
 runs=${3:-1}
+kinds=${4:-video cinepak wave midi}
 here=$(cd "$(dirname "$0")" && pwd)
 telvo=$(realpath "$build/app/telvo")
 [ -x "$telvo" ] || { echo "no executable at $telvo (build telvo)" >&2; exit 1; }
@@ -143,7 +145,10 @@ run_peer() {
     local player=$1 file=$2 x0 x1
     local -a command
     case $player in
-    vlc) command=(vlc -I qt --play-and-exit --no-qt-privacy-ask --no-qt-error-dialogs --aout=dummy "$file") ;;
+    # VLC's own choice of video output on an X server without a GPU draws with OpenGL through
+    # Mesa's software rasteriser (about 6 s of CPU for the 20 s video): it is given its plain X
+    # output, as gst-play is given ximagesink, to compare what a desktop with a GPU would see.
+    vlc) command=(vlc -I qt --play-and-exit --no-qt-privacy-ask --no-qt-error-dialogs --aout=dummy --vout=xcb_x11 "$file") ;;
     gst-play) command=(gst-play-1.0 --no-interactive -q --videosink=ximagesink "$file") ;;
     audacious) command=(audacious -q "$file") ;;
     esac
@@ -156,7 +161,7 @@ run_peer() {
 }
 
 printf '%-8s %-10s %8s %8s %8s %9s %7s %10s %9s\n' file player "CPU s" "X CPU s" "sum s" "peak MB" "wall s" "CPU ratio" "mem ratio"
-for kind in video cinepak wave midi; do
+for kind in $kinds; do
     for r in $(seq "$runs"); do
         set -- $(run_telvo $kind)
         ours_sum=$(awk -v a="$1" -v b="$2" 'BEGIN { print a + b }') ours_mb=$3

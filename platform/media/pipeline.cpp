@@ -26,6 +26,21 @@ constexpr qint64 kChunkFrames = 2048;
 
 enum PlayFlags { kFlagVideo = 0x1, kFlagAudio = 0x2, kFlagNativeVideo = 0x40 };
 
+// The size of a picture of source pixels of shape parN:parD scaled to fit rect with its shape
+// kept, rounded down as the scaler rounds its borders; rect itself while the source is unknown.
+QSize fittedPicture(const QSize& source, int parN, int parD, const QSize& rect) {
+    if (source.isEmpty() || rect.isEmpty())
+        return rect;
+    int n = 0, d = 0;
+    if (!gst_util_fraction_multiply(source.width(), source.height(), parN, parD, &n, &d) ||
+        n <= 0 || d <= 0)
+        return rect;
+    const int height = int(gst_util_uint64_scale_int(rect.width(), d, n));
+    if (height <= rect.height())
+        return QSize(rect.width(), std::max(1, height));
+    return QSize(std::max(1, int(gst_util_uint64_scale_int(rect.height(), n, d))), rect.height());
+}
+
 } // namespace
 
 namespace {
@@ -112,18 +127,42 @@ void Pipeline::buildVideo() {
     m_element = gst_element_factory_make("playbin", nullptr);
 
     GstElement* bin = gst_bin_new(nullptr);
-    // One pass converts to BGRx and scales, keeping the picture's shape: as large as fits the
-    // rectangle, centred on black (borders made in BGRx are truly black, where a scaler
-    // working in YUV leaves the grey of limited-range black).
+    // Two steps: the picture is scaled in the decoder's own format (mostly planes of 4:2:0 YUV)
+    // to as large as fits the rectangle with its shape kept; then it is converted to BGRx and
+    // centred on black borders made there. Scaling while converting from subsampled YUV takes
+    // a slow generic path that upsamples the chroma of every source pixel first: several times
+    // the cost of the two steps apart. The orders differ only in the column or row where two
+    // colours meet inside one chroma sample, which the file does not state exactly anyway.
+    // Borders are not made in YUV: the scaler makes them limited-range black, which shows
+    // grey in a full-range (JPEG) picture.
     GstElement* scale = gst_element_factory_make("videoconvertscale", nullptr);
-    g_object_set(scale, "add-borders", TRUE, nullptr);
-    m_capsfilter = gst_element_factory_make("capsfilter", nullptr);
+    g_object_set(scale, "add-borders", FALSE, nullptr);
+    m_sizeFilter = gst_element_factory_make("capsfilter", nullptr);
+    GstElement* convert = gst_element_factory_make("videoconvertscale", nullptr);
+    g_object_set(convert, "add-borders", TRUE, nullptr);
+    m_frameFilter = gst_element_factory_make("capsfilter", nullptr);
     m_appsink = gst_element_factory_make("appsink", nullptr);
     g_object_set(m_appsink, "sync", TRUE, "enable-last-sample", FALSE, "max-buffers", 2u, nullptr);
-    gst_bin_add_many(GST_BIN(bin), scale, m_capsfilter, m_appsink, nullptr);
-    gst_element_link_many(scale, m_capsfilter, m_appsink, nullptr);
+    gst_bin_add_many(GST_BIN(bin), scale, m_sizeFilter, convert, m_frameFilter, m_appsink, nullptr);
+    gst_element_link_many(scale, m_sizeFilter, convert, m_frameFilter, m_appsink, nullptr);
     GstPad* pad = gst_element_get_static_pad(scale, "sink");
     gst_element_add_pad(bin, gst_ghost_pad_new("sink", pad));
+    // The picture's size follows from the decoded picture's, known from its caps.
+    gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
+        [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+            GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+            if (GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
+                GstCaps* caps = nullptr;
+                gst_event_parse_caps(event, &caps);
+                GstVideoInfo video;
+                if (gst_video_info_from_caps(&video, caps))
+                    static_cast<Pipeline*>(data)->setDecodedPicture(
+                        QSize(video.width, video.height), video.par_n, video.par_d);
+            }
+            return GST_PAD_PROBE_OK;
+        },
+        this, nullptr);
     gst_object_unref(pad);
     GstAppSinkCallbacks callbacks{};
     callbacks.new_preroll = &Pipeline::onPreroll;
@@ -213,15 +252,38 @@ void Pipeline::dropSource() {
 }
 
 void Pipeline::setFrameSize(const QSize& size) {
-    if (!m_capsfilter)
+    std::lock_guard<std::mutex> guard(m_sizeLock);
+    m_frameSize = size.width() > 0 && size.height() > 0 ? size : QSize();
+    applySizes();
+}
+
+void Pipeline::setDecodedPicture(const QSize& picture, int parN, int parD) {
+    std::lock_guard<std::mutex> guard(m_sizeLock);
+    m_source = picture;
+    m_sourceParN = std::max(1, parN);
+    m_sourceParD = std::max(1, parD);
+    applySizes();
+}
+
+void Pipeline::applySizes() {
+    if (!m_sizeFilter)
         return;
-    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx",
-                                        "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
-    if (size.width() > 0 && size.height() > 0)
-        gst_caps_set_simple(caps, "width", G_TYPE_INT, size.width(), "height", G_TYPE_INT,
-                            size.height(), nullptr);
-    g_object_set(m_capsfilter, "caps", caps, nullptr);
-    gst_caps_unref(caps);
+    GstCaps* picture =
+        gst_caps_new_simple("video/x-raw", "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
+    GstCaps* frame = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx",
+                                         "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
+    if (!m_frameSize.isEmpty()) {
+        // The decoded picture's caps pass the probe before the first step negotiates them.
+        const QSize fitted = fittedPicture(m_source, m_sourceParN, m_sourceParD, m_frameSize);
+        gst_caps_set_simple(picture, "width", G_TYPE_INT, fitted.width(), "height", G_TYPE_INT,
+                            fitted.height(), nullptr);
+        gst_caps_set_simple(frame, "width", G_TYPE_INT, m_frameSize.width(), "height", G_TYPE_INT,
+                            m_frameSize.height(), nullptr);
+    }
+    g_object_set(m_sizeFilter, "caps", picture, nullptr);
+    g_object_set(m_frameFilter, "caps", frame, nullptr);
+    gst_caps_unref(picture);
+    gst_caps_unref(frame);
 }
 
 std::optional<qint64> Pipeline::frameMs() const {

@@ -60,7 +60,8 @@ public:
     void setSource(std::unique_ptr<PcmSource> source, GstCaps* caps, guint64 durationNs);
     // Lets go of the source (the streaming thread may still finish a read with it).
     void dropSource();
-    // Frames are scaled to size (an empty size: the picture's own).
+    // Frames are scaled to size, the picture as large as fits with its shape kept and centred
+    // on black (an empty size: the picture's own).
     void setFrameSize(const QSize& size);
     // The frame duration of the prerolled video, when it says one.
     std::optional<qint64> frameMs() const;
@@ -116,6 +117,10 @@ private:
     static GstFlowReturn onSample(GstAppSink* sink, gpointer data);
     // Gives a decoded frame to the frame hook, or drops it when there is none.
     void handOver(GstSample* sample);
+    // The decoded picture's size and pixel shape, from its caps.
+    void setDecodedPicture(const QSize& picture, int parN, int parD);
+    // Sets both steps' caps from the frame size and the decoded picture; m_sizeLock held.
+    void applySizes();
 
     const Kind m_kind;
     int m_generation = 0;
@@ -123,7 +128,14 @@ private:
     gst::AudioOutput m_output;
     GstElement* m_appsrc = nullptr;
     GstElement* m_appsink = nullptr;
-    GstElement* m_capsfilter = nullptr;
+    GstElement* m_sizeFilter = nullptr;  // the scaled picture's size, before conversion
+    GstElement* m_frameFilter = nullptr; // BGRx frames of the rectangle's size
+
+    std::mutex m_sizeLock; // taken on the GUI thread and the streaming thread alike
+    QSize m_frameSize;
+    QSize m_source;
+    int m_sourceParN = 1;
+    int m_sourceParD = 1;
 
     std::mutex m_hooksLock; // held while a hook runs; hooks only post, they never block
     Hooks m_hooks;
