@@ -1,6 +1,7 @@
 // libFuzzer target over the RIFF, RF64, BW64 and Wave64 chunk walk and the wave header reading
 // the device does itself (speaker mask, sample containers): every chunk found lies within the
-// bytes given, and a width correction falls on the 'fmt ' chunk's wBitsPerSample.
+// bytes given, a width correction falls on the 'fmt ' chunk's wBitsPerSample and a data size
+// laid over the header lies within it and claims no more than the file holds.
 
 #include "riff.h"
 #include "wavsource.h"
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                   chunk.size > bytes.size() - chunk.offset))
             std::abort();
     }
-    const media::WavHeader header = media::readWavHeader(bytes);
+    const media::WavHeader header = media::readWavHeader(bytes, qint64(bytes.size()));
     if (header.widthAt >= 0) {
         const media::riff::Chunk format = media::riff::findChunk(bytes, "fmt ");
         if (header.widthAt != format.offset + 14 || header.widthAt + 2 > bytes.size() ||
@@ -26,5 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
              header.containerBits != 32))
             std::abort();
     }
+    if (header.dataSizeAt >= 0 &&
+        (header.dataSizeAt < 12 || header.dataSizeAt + header.dataSizeBytes > bytes.size() ||
+         header.dataSize > quint64(bytes.size())))
+        std::abort();
     return 0;
 }

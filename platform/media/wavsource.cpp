@@ -61,6 +61,9 @@ struct FileIo {
         };
         const char width[2] = {char(io->header.containerBits), char(io->header.containerBits >> 8)};
         lay(io->header.widthAt, width, 2);
+        char size[8];
+        qToLittleEndian(io->header.dataSize, size);
+        lay(io->header.dataSizeAt, size, io->header.dataSizeBytes);
         if (io->header.bw64)
             lay(0, "RF64", 4);
         io->position += got;
@@ -84,7 +87,7 @@ public:
         QByteArray head(int(kHeadBytes), Qt::Uninitialized);
         const ssize_t got = ::pread(m_io.fd, head.data(), size_t(head.size()), 0);
         head.truncate(int(std::max<ssize_t>(got, 0)));
-        m_io.header = readWavHeader(head);
+        m_io.header = readWavHeader(head, FileIo::length(&m_io));
         static SF_VIRTUAL_IO io{&FileIo::length, &FileIo::seek, &FileIo::read, &FileIo::write,
                                 &FileIo::tell};
         m_file = sf_open_virtual(&io, SFM_READ, &m_info, &m_io);
@@ -110,11 +113,46 @@ private:
     SF_INFO m_info{};
 };
 
+// Where a streaming recorder left the sizes unwritten, the data runs to the end of the file.
+void findStreamedSize(const QByteArray& head, qint64 fileSize, WavHeader& header) {
+    const riff::Layout layout = riff::form(head).layout;
+    const riff::Chunk data = riff::findChunk(head, "data");
+    if (layout == riff::Layout::None || layout == riff::Layout::Wave64 || data.offset < 0 ||
+        data.offset > fileSize)
+        return;
+    const auto unwritten = [&](quint64 size, quint64 none, quint64 riffSize) {
+        return (size == 0 || size == none) &&
+               (riffSize == 0 || riffSize == none || riffSize + 8 <= quint64(data.offset));
+    };
+    const quint64 rest = quint64(fileSize - data.offset);
+    if (layout == riff::Layout::Riff) {
+        const quint32 size = qFromLittleEndian<quint32>(head.constData() + data.offset - 4);
+        if (unwritten(size, 0xFFFFFFFF, qFromLittleEndian<quint32>(head.constData() + 4))) {
+            header.dataSizeAt = data.offset - 4;
+            header.dataSizeBytes = 4;
+            header.dataSize = std::min<quint64>(rest, 0xFFFFFFFF);
+        }
+        return;
+    }
+    // RF64 and BW64 keep their sizes in ds64: the RIFF size, then the data size.
+    const riff::Chunk ds64 = riff::findChunk(head, "ds64");
+    if (ds64.offset < 0 || ds64.size < 16)
+        return;
+    const char* sizes = head.constData() + ds64.offset;
+    if (unwritten(qFromLittleEndian<quint64>(sizes + 8), ~quint64(0),
+                  qFromLittleEndian<quint64>(sizes))) {
+        header.dataSizeAt = ds64.offset + 8;
+        header.dataSizeBytes = 8;
+        header.dataSize = rest;
+    }
+}
+
 } // namespace
 
-WavHeader readWavHeader(const QByteArray& head) {
+WavHeader readWavHeader(const QByteArray& head, qint64 fileSize) {
     WavHeader header;
     header.bw64 = riff::form(head).layout == riff::Layout::Bw64;
+    findStreamedSize(head, fileSize, header);
     const riff::Chunk format = riff::findChunk(head, "fmt ");
     if (format.offset < 0 || format.size < 16)
         return header;

@@ -28,7 +28,16 @@ struct WavHeader {
     quint16 containerBits = 0;
     // libsndfile knows BW64 only by its other name, RF64, which is laid over its id.
     bool bw64 = false;
+    // A recorder that streams writes its sizes only when it stops: a 'data' size of 0 or
+    // 0xFFFFFFFF with a RIFF size that ends no later than the data means "to the end of the
+    // file", and libsndfile would read 0 frames. dataSize (the bytes after the data chunk's
+    // header) is laid over the size field at dataSizeAt, dataSizeBytes long (8 in RF64's ds64).
+    // A size larger than the file needs nothing: libsndfile cuts it to the bytes there.
+    qint64 dataSizeAt = -1;
+    int dataSizeBytes = 0;
+    quint64 dataSize = 0;
 };
-WavHeader readWavHeader(const QByteArray& head);
+// head: the file's first bytes; fileSize: its whole size.
+WavHeader readWavHeader(const QByteArray& head, qint64 fileSize);
 
 } // namespace media

@@ -631,6 +631,13 @@ private slots:
             "tag.wav: The wave audio file's sound format is unknown or damaged");
         row("wav of sample rate 0", file("rate0.wav", wave(fmt(1, 0) + samples)),
             "rate0.wav: The wave audio file's format description is damaged");
+        // A data size of 0 whose RIFF size counts chunks after it is an empty recording, not
+        // one streamed to the end of the file: the chunks after it are not sound.
+        row("wav with no sound and a list after it",
+            file("emptylist.wav",
+                 wave(fmt(1, 8000) + chunk("data", "") +
+                      chunk("LIST", "INFOICMT" + le(2000, 4) + QByteArray(2000, 'x')))),
+            "holds no sound");
         row("mid with no tracks", file("notracks.mid", testmedia::midiHeader(1, 0, 480)),
             "no tracks");
         row("mid with division 0",

@@ -53,23 +53,30 @@ private slots:
             QTest::newRow(tag) << file << type << ms << quietest;
         };
         const DeviceType wave = DeviceType::WaveAudio;
-        // channels, rate, bits, container bits, extensible, speakers
-        row("5.1 extensible 48 kHz", wav("51.wav", 700, {6, 48000, 16, 16, true, 0x3F}), wave, 700,
-            -30);
-        row("7.1 extensible", wav("71.wav", 700, {8, 48000, 24, 24, true, 0x63F}), wave, 700, -30);
-        row("3 channels 24-bit", wav("3ch.wav", 700, {3, 44100, 24, 24, false, 0}), wave, 700, -30);
-        row("4 channels, no mask", wav("4ch.wav", 700, {4, 22050, 16, 16, true, 0}), wave, 700,
-            -30);
-        row("5 channels, plain", wav("5ch.wav", 700, {5, 44100, 16, 16, false, 0}), wave, 700, -30);
-        row("6 channels, plain", wav("6ch.wav", 700, {6, 44100, 16, 16, false, 0}), wave, 700, -30);
-        row("8 channels, plain", wav("8ch.wav", 700, {8, 44100, 16, 16, false, 0}), wave, 700, -30);
-        row("10 channels extensible", wav("10ch.wav", 700, {10, 48000, 16, 16, true, 0x3FF}), wave,
+        // channels, rate, bits, container bits, extensible, speakers, sounding channels. The
+        // many-channel files sound only beyond front left and right, so a mix-down that kept
+        // only the first two channels would play silence.
+        row("5.1 extensible 48 kHz", wav("51.wav", 700, {6, 48000, 16, 16, true, 0x3F, 0x34}), wave,
             700, -30);
-        row("12 channels, plain", wav("12ch.wav", 700, {12, 44100, 16, 16, false, 0}), wave, 700,
+        row("7.1 extensible", wav("71.wav", 700, {8, 48000, 24, 24, true, 0x63F, 0xC0}), wave, 700,
             -30);
-        row("18 channels, plain", wav("18ch.wav", 700, {18, 22050, 16, 16, false, 0}), wave, 700,
+        row("3 channels 24-bit", wav("3ch.wav", 700, {3, 44100, 24, 24, false, 0, 0x4}), wave, 700,
             -30);
-        row("mask naming too few speakers", wav("few.wav", 700, {4, 44100, 16, 16, true, 0x3}),
+        row("4 channels, no mask", wav("4ch.wav", 700, {4, 22050, 16, 16, true, 0, 0xC}), wave, 700,
+            -30);
+        row("5 channels, plain", wav("5ch.wav", 700, {5, 44100, 16, 16, false, 0, 0x1C}), wave, 700,
+            -30);
+        row("6 channels, plain", wav("6ch.wav", 700, {6, 44100, 16, 16, false, 0, 0x34}), wave, 700,
+            -30);
+        row("8 channels, plain", wav("8ch.wav", 700, {8, 44100, 16, 16, false, 0, 0xC0}), wave, 700,
+            -30);
+        row("10 channels extensible", wav("10ch.wav", 700, {10, 48000, 16, 16, true, 0x3FF, 0xC0}),
+            wave, 700, -30);
+        row("12 channels, plain", wav("12ch.wav", 700, {12, 44100, 16, 16, false, 0, 0xFFC}), wave,
+            700, -30);
+        row("18 channels, plain", wav("18ch.wav", 700, {18, 22050, 16, 16, false, 0, 0x3FFFC}),
+            wave, 700, -30);
+        row("mask naming too few speakers", wav("few.wav", 700, {4, 44100, 16, 16, true, 0x3, 0xC}),
             wave, 700, -30);
         row("5-bit in 8", wav("5bit.wav", 700, {1, 8000, 5, 8, false, 0}), wave, 700, -30);
         row("12-bit in 16", wav("12bit.wav", 700, {2, 44100, 12, 16, false, 0}), wave, 700, -30);
@@ -93,6 +100,46 @@ private slots:
             wave, 700, -30);
         // Five samples: less than a millisecond.
         row("a few samples", testmedia::writeWav(path("blip.wav"), 5, {}), wave, 0, 0);
+
+        // Sizes in the header that disagree with the file: the length is that of the samples
+        // there. A plain 16-bit stereo file has its RIFF size at 4 and its data size at 40;
+        // RF64 has its ds64 RIFF and data sizes at 20 and 28.
+        const auto le = [](quint64 value, int bytes) {
+            QByteArray out;
+            for (int i = 0; i < bytes; ++i)
+                out += char(value >> (8 * i));
+            return out;
+        };
+        const auto altered = [&](const char* name, const QString& from,
+                                 const QList<QPair<int, QByteArray>>& writes, qint64 keep = -1) {
+            QFile in(from);
+            in.open(QIODevice::ReadOnly);
+            QByteArray bytes = in.readAll();
+            for (const auto& [at, with] : writes)
+                bytes.replace(at, with.size(), with);
+            return testmedia::writeFile(path(name), keep < 0 ? bytes : bytes.left(int(keep)));
+        };
+        const QString plain = wav("plain.wav", 700, {2, 22050, 16, 16, false, 0});
+        row("data size past the end", altered("over.wav", plain, {{40, le(0x7FFF0000, 4)}}), wave,
+            700, -30);
+        row("riff and data sizes past the end",
+            altered("over2.wav", plain, {{4, le(0xFFFFFFF0, 4)}, {40, le(0xFFFFFFF0, 4)}}), wave,
+            700, -30);
+        // A recorder that streams leaves the sizes at 0 or all ones until it stops.
+        row("streamed, sizes 0", altered("stream0.wav", plain, {{4, le(0, 4)}, {40, le(0, 4)}}),
+            wave, 700, -30);
+        row("streamed, header-only riff size",
+            altered("stream36.wav", plain, {{4, le(36, 4)}, {40, le(0, 4)}}), wave, 700, -30);
+        row("streamed, sizes all ones",
+            altered("streamff.wav", plain, {{4, le(0xFFFFFFFF, 4)}, {40, le(0xFFFFFFFF, 4)}}), wave,
+            700, -30);
+        row("streamed rf64, ds64 sizes 0",
+            altered("stream64.wav", rf64, {{20, le(0, 8)}, {28, le(0, 8)}}), wave, 700, -30);
+        // The header written for 1.4 s, the file cut after 0.7 s of it.
+        row("recording cut short",
+            altered("cut.wav", wav("long.wav", 1400, {2, 22050, 16, 16, false, 0}), {},
+                    44 + 22050 * 7 / 10 * 4),
+            wave, 700, -30);
 
         const DeviceType midi = DeviceType::Sequencer;
         // 2 beats at 120 a minute: 1 s.

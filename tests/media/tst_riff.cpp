@@ -116,7 +116,7 @@ private slots:
         QFETCH(int, containerBits);
         const QString path = testmedia::writeWav(dir.filePath("h.wav"), 4, format);
         const QByteArray bytes = fileBytes(path);
-        const media::WavHeader header = media::readWavHeader(bytes);
+        const media::WavHeader header = media::readWavHeader(bytes, bytes.size());
         QCOMPARE(header.speakers, speakers);
         QCOMPARE(int(header.containerBits), containerBits);
         if (containerBits) {

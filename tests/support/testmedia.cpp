@@ -361,10 +361,12 @@ QString writeWav(const QString& path, qint64 frames, const WavFormat& format) {
     for (qint64 i = 0; i < frames; ++i) {
         const double value = 0.5 * std::sin(2 * M_PI * 440 * double(i) / format.rate);
         // The valid bits are the high ones of the container; 8-bit containers are unsigned.
-        const qint64 sample = qint64(std::lround(value * ((1 << (format.bits - 1)) - 1))) *
-                              (qint64(1) << (format.containerBits - format.bits));
-        for (int c = 0; c < format.channels; ++c)
+        const qint64 tone = qint64(std::lround(value * ((1 << (format.bits - 1)) - 1))) *
+                            (qint64(1) << (format.containerBits - format.bits));
+        for (int c = 0; c < format.channels; ++c) {
+            const qint64 sample = c < 32 && (format.sounding >> c & 1) ? tone : 0;
             putLittle(data, quint32(bytes == 1 ? sample + 128 : sample), bytes);
+        }
     }
     const QByteArray riff =
         riffChunk("RIFF", "WAVE" + riffChunk("fmt ", fmt) + riffChunk("data", data));

@@ -48,8 +48,11 @@ struct WavFormat {
     int containerBits = 16; // what each sample takes in the file: 8, 16, 24 or 32
     bool extensible = false;
     quint32 speakers = 0; // channel mask of an extensible file (0x3F is 5.1)
+    // The channels that carry the tone, one bit a channel from the first; the rest are
+    // silent (0x30 in 5.1: only the rear speakers sound).
+    quint32 sounding = 0xFFFFFFFF;
 };
-// A 440 Hz tone at half scale in every channel, frames samples a channel long.
+// A 440 Hz tone at half scale in the sounding channels, frames samples a channel long.
 QString writeWav(const QString& path, qint64 frames, const WavFormat& format);
 
 // --- MIDI -----------------------------------------------------------------------------------
