@@ -127,6 +127,50 @@ private slots:
             QCOMPARE(header.widthAt, qint64(-1));
         }
     }
+
+    // Which data sizes mean "to the end of the file": those a streaming recorder leaves
+    // unwritten, never a size that chunks after the data account for.
+    void streamedSize_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("sizeAt"); // -1: the header's size stands
+        QTest::addColumn<int>("sizeBytes");
+        const auto le = [](quint64 value, int bytes) {
+            QByteArray out;
+            for (int i = 0; i < bytes; ++i)
+                out += char(value >> (8 * i));
+            return out;
+        };
+        const QByteArray fmt = riffChunk("fmt ", QByteArray(16, '\1'));
+        const QByteArray samples(400, '\2');
+        const auto wave = [&](quint32 riffSize, quint32 dataSize, const QByteArray& after) {
+            return "RIFF" + le(riffSize, 4) + "WAVE" + fmt + "data" + le(dataSize, 4) + after;
+        };
+        const qint64 sizeField = 12 + 24 + 4;
+        QTest::newRow("sizes written") << wave(436, 400, samples) << qint64(-1) << 0;
+        QTest::newRow("data size past the end")
+            << wave(0xFFFFFFF0, 0x7FFF0000, samples) << qint64(-1) << 0;
+        QTest::newRow("sizes 0") << wave(0, 0, samples) << sizeField << 4;
+        QTest::newRow("header-only riff size") << wave(36, 0, samples) << sizeField << 4;
+        QTest::newRow("sizes all ones") << wave(0xFFFFFFFF, 0xFFFFFFFF, samples) << sizeField << 4;
+        QTest::newRow("empty data, a list after")
+            << wave(36 + 12, 0, riffChunk("LIST", "INFO")) << qint64(-1) << 0;
+        QTest::newRow("data chunk header cut")
+            << wave(0, 0, samples).left(sizeField + 2) << qint64(-1) << 0;
+        const QByteArray ds64 = riffChunk("ds64", le(0, 8) + le(0, 8) + le(0, 8) + le(0, 4));
+        QTest::newRow("rf64, ds64 sizes 0") << "RF64" + le(0xFFFFFFFF, 4) + "WAVE" + ds64 + fmt +
+                                                   "data" + le(0xFFFFFFFF, 4) + samples
+                                            << qint64(12 + 8 + 8) << 8;
+    }
+    void streamedSize() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, sizeAt);
+        QFETCH(int, sizeBytes);
+        const media::WavHeader header = media::readWavHeader(bytes, bytes.size());
+        QCOMPARE(header.dataSizeAt, sizeAt);
+        QCOMPARE(header.dataSizeBytes, sizeBytes);
+        if (sizeAt >= 0)
+            QCOMPARE(header.dataSize, quint64(400));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRiff)
