@@ -2,18 +2,23 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalSocket>
 #include <QRegularExpression>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
 
 #include "nativepath.h"
 
-#include <memory>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 
+#include <poll.h>
 #include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -55,12 +60,98 @@ QString displayName() {
 
 // Only the user who runs this copy may hand it anything: the kernel's word on who is at the
 // other end of the socket, not the socket file's permissions alone.
-bool peerIsSameUser(qintptr descriptor) {
+bool peerIsSameUser(int descriptor) {
     ucred credentials{};
     socklen_t size = sizeof credentials;
-    return getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
+    return getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
            size == sizeof credentials && credentials.uid == getuid();
 }
+
+// False when the path does not fit a socket address.
+bool socketAddress(const QByteArray& path, sockaddr_un& address) {
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || size_t(path.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    return true;
+}
+
+int streamSocket() {
+    return ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+}
+
+// Writes all of message to a non-blocking socket, or gives up at the deadline.
+bool sendAll(int descriptor, const QByteArray& message, const QDeadlineTimer& deadline) {
+    qsizetype sent = 0;
+    while (sent < message.size()) {
+        const ssize_t n = ::send(descriptor, message.constData() + sent,
+                                 size_t(message.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd writable{descriptor, POLLOUT, 0};
+            if (::poll(&writable, 1, msLeft(deadline)) <= 0 || deadline.hasExpired())
+                return false;
+        } else if (n == 0 || errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One connection of a later copy: takes one message, no more than a whole one, then the
+// connection is closed, whatever came. A client that stalls is dropped.
+class HandOverConnection : public QObject {
+public:
+    using Done = std::function<void(HandOverReader::Result, const QStringList&)>;
+
+    HandOverConnection(int descriptor, Done done, QObject* parent)
+        : QObject(parent), m_descriptor(descriptor), m_done(std::move(done)),
+          m_readable(descriptor, QSocketNotifier::Read, this) {
+        connect(&m_readable, &QSocketNotifier::activated, this, &HandOverConnection::read);
+        QTimer::singleShot(handOverReadMs, this, &HandOverConnection::finish);
+    }
+    ~HandOverConnection() override { ::close(m_descriptor); }
+
+private:
+    void read() {
+        char chunk[16384];
+        for (;;) {
+            const ssize_t n = ::recv(m_descriptor, chunk, sizeof chunk, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno == EAGAIN)
+                return;
+            // The client went (or failed) before a whole message: nothing to do.
+            if (n <= 0) {
+                finish();
+                return;
+            }
+            const HandOverReader::Result result = m_reader.feed(QByteArray(chunk, n));
+            if (result == HandOverReader::NeedMore)
+                continue;
+            // A copy: what the signal starts may run an event loop that deletes this.
+            const Done done = m_done;
+            finish();
+            if (result != HandOverReader::Bad)
+                done(result, m_reader.paths());
+            return;
+        }
+    }
+
+    void finish() {
+        m_readable.setEnabled(false);
+        // The client learns at once that no more is taken.
+        ::shutdown(m_descriptor, SHUT_RDWR);
+        deleteLater();
+    }
+
+    const int m_descriptor;
+    const Done m_done;
+    QSocketNotifier m_readable;
+    HandOverReader m_reader;
+};
 
 } // namespace
 
@@ -124,21 +215,20 @@ SingleInstance::SingleInstance(const QString& key, const QString& folder, QObjec
       m_socketPath(folder + '/' + key + QStringLiteral(".socket")), m_lock(m_lockPath) {
     // Only a dead owner makes the lock stale, never its age: a copy may run for weeks.
     m_lock.setStaleLockTime(0);
-    connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
 }
 
 SingleInstance::~SingleInstance() {
-    m_server.close();
+    if (m_listener < 0)
+        return;
+    delete m_accepting;
+    ::close(m_listener);
+    ::unlink(paths::toNative(m_socketPath).constData());
 }
 
 bool SingleInstance::tryBecomePrimary(const QStringList& paths) {
     QDir().mkpath(QFileInfo(m_lockPath).path());
     if (m_lock.tryLock(0)) {
-        // A socket file still here was left by a copy that died. Should the path be taken
-        // by something else, this copy runs on and later ones cannot reach it.
-        QLocalServer::removeServer(m_socketPath);
-        m_server.setSocketOptions(QLocalServer::UserAccessOption);
-        m_server.listen(m_socketPath);
+        listen();
         return true;
     }
     // No lock can be made here (no folder, no rights): no copy can be found either.
@@ -148,22 +238,49 @@ bool SingleInstance::tryBecomePrimary(const QStringList& paths) {
     return false;
 }
 
+void SingleInstance::listen() {
+    const QByteArray path = paths::toNative(m_socketPath);
+    sockaddr_un address;
+    if (!socketAddress(path, address))
+        return;
+    const int listener = streamSocket();
+    if (listener < 0)
+        return;
+    // A socket file still here was left by a copy that died. Should the path be taken by
+    // something else, this copy runs on and later ones cannot reach it.
+    ::unlink(path.constData());
+    if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(listener);
+        return;
+    }
+    if (::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(listener, SOMAXCONN) != 0) {
+        ::close(listener);
+        ::unlink(path.constData());
+        return;
+    }
+    m_listener = listener;
+    m_accepting = new QSocketNotifier(listener, QSocketNotifier::Read, this);
+    connect(m_accepting, &QSocketNotifier::activated, this, &SingleInstance::acceptConnections);
+}
+
 void SingleInstance::askPrimary(const QByteArray& message) {
+    sockaddr_un address;
+    if (!socketAddress(paths::toNative(m_socketPath), address))
+        return;
     // The first copy listens straight after it takes the lock, with no event loop between;
     // the grace covers that step many times over. A first copy without a socket cannot be
     // reached, and this copy ends all the same.
     const QDeadlineTimer deadline(handOverGraceMs);
     do {
-        QLocalSocket socket;
-        socket.connectToServer(m_socketPath);
-        if (socket.waitForConnected(msLeft(deadline))) {
-            socket.write(message);
-            const QDeadlineTimer writing(handOverWriteMs);
-            while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(msLeft(writing))) {
-            }
-            socket.disconnectFromServer();
+        const int client = streamSocket();
+        if (client < 0)
+            return;
+        if (::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            sendAll(client, message, QDeadlineTimer(handOverWriteMs));
+            ::close(client);
             return;
         }
+        ::close(client);
         QThread::msleep(retryMs);
     } while (!deadline.hasExpired());
 }
@@ -187,36 +304,26 @@ void SingleInstance::bringForward(QWidget* window) {
 }
 
 void SingleInstance::acceptConnections() {
-    while (QLocalSocket* socket = m_server.nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!peerIsSameUser(socket->socketDescriptor())) {
-            socket->abort();
-            socket->deleteLater();
+    for (;;) {
+        const int connection =
+            ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (connection < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (!peerIsSameUser(connection)) {
+            ::close(connection);
             continue;
         }
-        // Qt buffers no more than one whole message; a stalled client is dropped.
-        socket->setReadBufferSize(HandOverReader::kMaxHeaderBytes +
-                                  HandOverReader::kMaxPayloadBytes + 1);
-        QTimer::singleShot(handOverReadMs, socket, [socket] { socket->abort(); });
-        auto reader = std::make_shared<HandOverReader>();
-        connect(socket, &QLocalSocket::readyRead, this,
-                [this, socket, reader] { readFrom(socket, reader.get()); });
-        readFrom(socket, reader.get());
+        new HandOverConnection(
+            connection,
+            [this](HandOverReader::Result result, const QStringList& paths) {
+                if (result == HandOverReader::Activate)
+                    emit activationRequested();
+                else
+                    emit openRequested(paths);
+            },
+            this);
     }
-}
-
-void SingleInstance::readFrom(QLocalSocket* socket, HandOverReader* reader) {
-    // A client that wrote and went at once still has its bytes here.
-    if (!socket->bytesAvailable())
-        return;
-    const HandOverReader::Result result = reader->feed(socket->readAll());
-    if (result == HandOverReader::NeedMore)
-        return;
-    const QStringList paths = reader->paths();
-    // One message per connection: whatever came, the connection is done.
-    socket->abort();
-    if (result == HandOverReader::Activate)
-        emit activationRequested();
-    else if (result == HandOverReader::Open)
-        emit openRequested(paths);
 }

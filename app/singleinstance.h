@@ -1,13 +1,12 @@
 #pragma once
 
 #include <QByteArray>
-#include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-class QLocalSocket;
+class QSocketNotifier;
 class QWidget;
 
 // The messages a later copy sends the first one: "activate\n", or "open <n>\n" followed by n
@@ -38,10 +37,10 @@ private:
 };
 
 // One copy of the program per desktop. The first copy holds a lock file and listens on a
-// local socket, both named from the user and the display and reachable by that user
-// only; a later copy finds the lock held, asks the first one through the socket to bring
-// its window forward, and should then end. A lock or socket left by a copy that crashed
-// is cleaned up, not obeyed.
+// Unix domain socket, both named from the user and the display and reachable by that user
+// only (a plain socket: the start-up of the program need not load a network library); a later copy
+// finds the lock held, asks the first one through the socket to bring its window forward, and
+// should then end. A lock or socket left by a copy that crashed is cleaned up, not obeyed.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -71,12 +70,13 @@ signals:
     void openRequested(const QStringList& paths);
 
 private:
+    void listen();
     void askPrimary(const QByteArray& message);
     void acceptConnections();
-    void readFrom(QLocalSocket* socket, HandOverReader* reader);
 
     QString m_lockPath;
     QString m_socketPath;
     QLockFile m_lock;
-    QLocalServer m_server;
+    int m_listener = -1;
+    QSocketNotifier* m_accepting = nullptr;
 };
