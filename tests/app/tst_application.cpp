@@ -3,6 +3,7 @@
 #include "errorguard.h"
 #include "helpviewer.h"
 
+#include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -51,6 +52,24 @@ private slots:
         QCOMPARE(app->HelpFile(), QString("D:\\FOREHELP\\DUNTELVO.HLP"));
         QCOMPARE(QApplication::windowIcon().actualSize(QSize(32, 32)), QSize(32, 32));
         QVERIFY(QApplication::windowIcon().availableSizes().contains(QSize(256, 256)));
+    }
+
+    // The window icon decodes its files on request and keeps nothing; what it gives is what
+    // Qt's own icon of the same files gives, at every size and in every mode.
+    void windowIconMatchesItsFiles() {
+        QIcon files(":/icons/MAINICON.xpm");
+        for (const QString& size : QDir(":/icons/hicolor").entryList())
+            files.addFile(QString(":/icons/hicolor/%1/apps/telvo.png").arg(size));
+        const QIcon icon = QApplication::windowIcon();
+        QCOMPARE(icon.availableSizes(), files.availableSizes());
+        for (const QSize size :
+             {QSize(8, 8), QSize(16, 16), QSize(20, 20), QSize(32, 32), QSize(40, 40),
+              QSize(100, 40), QSize(128, 128), QSize(200, 200), QSize(256, 256), QSize(300, 300)}) {
+            for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+                QCOMPARE(icon.actualSize(size, mode), files.actualSize(size, mode));
+                QCOMPARE(icon.pixmap(size, mode).toImage(), files.pixmap(size, mode).toImage());
+            }
+        }
     }
 
     void guardShowsOneBoxAndTheLoopGoesOn_data() {
