@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIconEngine>
 #include <QImageReader>
 #include <QPainter>
@@ -14,6 +15,26 @@ static void initTelvoQrc() {
 
 namespace {
 
+// Compiled-in pictures are read in the format their names give: left to guess, Qt's reader
+// would first load every installed image format plugin to ask each about the file.
+void knownFormat(QImageReader& reader, const QString& path) {
+    reader.setFileName(path);
+    reader.setFormat(QFileInfo(path).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+}
+
+QImage readPicture(const QString& path) {
+    QImageReader reader;
+    knownFormat(reader, path);
+    return reader.read();
+}
+
+QSize pictureSize(const QString& path) {
+    QImageReader reader;
+    knownFormat(reader, path);
+    return reader.size();
+}
+
 // An icon made of picture files that decodes, for each request, the one file Qt's own
 // file icons would choose, and keeps nothing: the main icon's renders up to 256 x 256 would
 // otherwise stay in memory for the whole run, though the window system takes them once,
@@ -22,7 +43,7 @@ class FileIconEngine : public QIconEngine {
 public:
     explicit FileIconEngine(const QStringList& paths) {
         for (const QString& path : paths) {
-            const QSize size = QImageReader(path).size();
+            const QSize size = pictureSize(path);
             if (size.isValid())
                 m_files.push_back({path, size});
         }
@@ -35,10 +56,10 @@ public:
         // Other modes are drawn from the picture by the style, as Qt's own icons do (and
         // kept in the pixmap cache); a window icon needs the normal one only.
         if (mode != QIcon::Normal || state != QIcon::Off)
-            return QIcon(file->path).pixmap(size, mode, state);
+            return QIcon(QPixmap::fromImage(readPicture(file->path))).pixmap(size, mode, state);
         // Read straight from the file: through QIcon the result would stay in the pixmap
         // cache.
-        QPixmap picture = QPixmap::fromImage(QImageReader(file->path).read());
+        QPixmap picture = QPixmap::fromImage(readPicture(file->path));
         const QSize shown = actualSize(size, mode, state);
         if (picture.size() != shown)
             picture = picture.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -108,7 +129,7 @@ void init() {
 
 QPixmap LoadBitmap(const QString& name) {
     init();
-    return QPixmap(QStringLiteral(":/bitmaps/%1.xpm").arg(name));
+    return QPixmap::fromImage(readPicture(QStringLiteral(":/bitmaps/%1.xpm").arg(name)));
 }
 
 QIcon LoadIcon(const QString& name) {
