@@ -135,6 +135,7 @@ struct MediaDevice::Impl {
             giveUp(p);
         if (!p)
             p = Pipeline::create(kind, hooks());
+        p->setOutputPatience(outputPatienceMs);
         return *p;
     }
 
@@ -212,8 +213,8 @@ struct MediaDevice::Impl {
             throw MediaError(text::videoCodecUnknown(unknownCodec));
         if (!error.isEmpty())
             throw MediaError(text::videoCannotPlay(error));
-        gint64 duration = -1;
-        if (!gst_element_query_duration(p.element(), GST_FORMAT_TIME, &duration) || duration <= 0)
+        const gint64 duration = p.preparedDuration();
+        if (duration <= 0)
             throw MediaError(text::videoHoldsNoFrames());
         lengthMs = duration / GST_MSECOND;
         if (lengthMs <= 0)
@@ -396,6 +397,9 @@ QString MediaDevice::lastError() const {
 
 void MediaDevice::setOutputPatience(qint64 ms) {
     d->outputPatienceMs = ms;
+    for (const auto& p : {d->video, d->pcm})
+        if (p)
+            p->setOutputPatience(ms);
 }
 
 void MediaDevice::play(bool notify) {

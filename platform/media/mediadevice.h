@@ -64,7 +64,7 @@ public:
     // since the file was opened); it is there when the Failure notice arrives.
     QString lastError() const;
     // How long a play may wait on an output that takes no sound before it ends in failure
-    // (8 s unless set).
+    // (8 s unless set); a seek or pause waits for the output at least as long.
     void setOutputPatience(qint64 ms);
 
     // Commands. notify asks for a completion notice when the command ends; a pending

@@ -405,6 +405,7 @@ QString Pipeline::apply(const Job& job) {
     if (job.prepare) {
         m_framePrerolled = false;
         m_outputLinked = false;
+        m_preparedDuration = -1;
         gst_element_set_state(m_element, GST_STATE_PAUSED);
         return waitReady(true);
     }
@@ -452,13 +453,21 @@ QString Pipeline::apply(const Job& job) {
 // Waits for a state change under way; answers the error text, or empty on success. Waits in
 // short steps, so that an error that no bus carried ends the wait too. Opening, the file is
 // ready before the output is: once the wait has lasted kOutputGraceUs, a sound file is ready
-// as it is, and a video once its first frame is decoded and its length known.
+// as it is, and a video once its first frame is decoded and its length known. The length an
+// open finds is kept: asked again a moment later, playbin can answer none while its sinks
+// settle.
 QString Pipeline::waitReady(bool opening) {
     constexpr GstClockTime kStep = 20 * GST_MSECOND;
+    const GstClockTime limit =
+        opening ? kReadyWait : std::max<GstClockTime>(kReadyWait, m_patienceMs * GST_MSECOND);
     for (GstClockTime waited = 0;; waited += kStep) {
         const GstStateChangeReturn r = gst_element_get_state(m_element, nullptr, nullptr, kStep);
-        if (r == GST_STATE_CHANGE_SUCCESS || r == GST_STATE_CHANGE_NO_PREROLL)
+        if (r == GST_STATE_CHANGE_SUCCESS || r == GST_STATE_CHANGE_NO_PREROLL) {
+            gint64 duration = -1;
+            if (opening && gst_element_query_duration(m_element, GST_FORMAT_TIME, &duration))
+                m_preparedDuration = duration;
             return QString();
+        }
         QString quiet;
         GstObject* source = nullptr;
         {
@@ -478,9 +487,12 @@ QString Pipeline::waitReady(bool opening) {
             if (kept)
                 return quiet;
         }
-        if (opening && waited >= kOutputGrace && outputLate())
+        gint64 duration = -1;
+        if (opening && waited >= kOutputGrace && outputLate(duration)) {
+            m_preparedDuration = duration;
             return QString();
-        if (waited >= kReadyWait)
+        }
+        if (waited >= limit)
             return text::notReadyInTime();
     }
 }
@@ -493,13 +505,12 @@ QString Pipeline::missingVideoCodec() {
 // All that the open needs is known; only the output has not prerolled. A file with no video
 // stream never prerolls a frame: playbin links its outputs only once every stream of the file
 // is found, so data at the sound output means the count of video streams is final.
-bool Pipeline::outputLate() const {
+bool Pipeline::outputLate(gint64& duration) const {
     if (m_kind == Kind::Pcm)
         return true;
     gint videos = 0;
     if (!m_framePrerolled && m_outputLinked)
         g_object_get(m_element, "n-video", &videos, nullptr);
-    gint64 duration = -1;
     return (m_framePrerolled || (m_outputLinked && videos == 0)) &&
            gst_element_query_duration(m_element, GST_FORMAT_TIME, &duration) && duration > 0;
 }

@@ -74,6 +74,11 @@ public:
     bool waitIdle(int timeoutMs);
     // Brings the pipeline to PAUSED with its file and waits: the error text, or empty.
     QString prepare();
+    // The file's length in nanoseconds as the last prepare() found it ready; -1 if unknown.
+    gint64 preparedDuration() const { return m_preparedDuration; }
+    // A seek or pause waits for the pipeline at least this long before the move fails, as a
+    // play waits this long on a silent output; 10 s unless longer.
+    void setOutputPatience(qint64 ms) { m_patienceMs = ms; }
     // Queues a move, tagged with run; a queued move not yet begun is merged into.
     void request(const Move& move, quint64 run);
     // No move is queued or under way.
@@ -104,7 +109,7 @@ private:
     void work();
     QString apply(const Job& job);
     QString waitReady(bool opening = false);
-    bool outputLate() const;
+    bool outputLate(gint64& duration) const;
     void clearErrors();
     void tearDown();
     void watchOutput();
@@ -158,6 +163,8 @@ private:
     bool m_quit = false;
     bool m_done = false;
     QString m_prepared;
+    gint64 m_preparedDuration = -1; // written by the worker before it goes idle
+    std::atomic<qint64> m_patienceMs{0};
     std::atomic<quint64> m_appliedRun{0};
     // Monotonic times: a job began; a play began or a buffer reached the output.
     std::atomic<gint64> m_busySinceUs{0};

@@ -258,8 +258,14 @@ private slots:
         // The stall lasts as long as the commands below take, which a loaded machine stretches.
         device.setOutputPatience(10 * kPatienceMs);
         QSignalSpy notices(&device, &MediaDevice::notify);
+        const int taken = stallsink::buffersTaken();
         device.open(file);
         const qint64 length = device.length();
+        // An open can return before its output has prerolled. The commands below are to meet an
+        // output stalled in render, as a sound server freezing mid-play is; one caught in its
+        // preroll while the play starts and pauses can leave playbin waiting on a state change
+        // that has already ended.
+        QTRY_VERIFY_WITH_TIMEOUT(stallsink::buffersTaken() > taken, kPatienceMs);
         stallsink::stall();
         device.play(true);
         QTRY_VERIFY_WITH_TIMEOUT(stallsink::blocking(), kPatienceMs);

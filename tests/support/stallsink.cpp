@@ -13,6 +13,7 @@ GMutex lock;
 GCond changed;
 bool stalled = false;
 bool inRender = false;
+int taken = 0;
 
 struct TestStallSink {
     GstBaseSink parent;
@@ -26,6 +27,7 @@ G_DEFINE_TYPE(TestStallSink, test_stall_sink, GST_TYPE_BASE_SINK)
 // Both the first buffer (preroll) and every other one (render) wait while stalled.
 GstFlowReturn hold(GstBaseSink*, GstBuffer*) {
     g_mutex_lock(&lock);
+    ++taken;
     inRender = true;
     g_cond_broadcast(&changed);
     while (stalled)
@@ -71,6 +73,13 @@ void release() {
     stalled = false;
     g_cond_broadcast(&changed);
     g_mutex_unlock(&lock);
+}
+
+int buffersTaken() {
+    g_mutex_lock(&lock);
+    const int count = taken;
+    g_mutex_unlock(&lock);
+    return count;
 }
 
 bool blocking() {

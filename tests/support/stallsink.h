@@ -13,5 +13,7 @@ void stall();
 void release();
 // A render is blocked at this moment.
 bool blocking();
+// How many buffers the stalling sinks have taken (prerolled or rendered) so far.
+int buffersTaken();
 
 } // namespace stallsink
