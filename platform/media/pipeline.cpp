@@ -41,10 +41,6 @@ QSize fittedPicture(const QSize& source, int parN, int parD, const QSize& rect) 
     return QSize(std::max(1, int(gst_util_uint64_scale_int(rect.height(), n, d))), rect.height());
 }
 
-} // namespace
-
-namespace {
-
 // What an error of GStreamer's means, by its kind: its own words are for developers, and name
 // neither the file nor what the user can do.
 QString plainText(GstObject* source, const GError* error) {

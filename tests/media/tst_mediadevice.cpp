@@ -612,12 +612,7 @@ private slots:
             "wav with no sound", [this] { return testmedia::makeWav(path("empty.wav"), 0); },
             "holds no sound");
         // The library's own words, put plainly, after the file's name.
-        const auto le = [](quint32 v, int bytes) {
-            QByteArray b;
-            for (int i = 0; i < bytes; ++i)
-                b += char((v >> (8 * i)) & 0xFF);
-            return b;
-        };
+        const auto le = testmedia::littleEndian;
         const auto chunk = [&](const QByteArray& id, const QByteArray& data) {
             return id + le(quint32(data.size()), 4) + data;
         };

@@ -104,12 +104,7 @@ private slots:
         // Sizes in the header that disagree with the file: the length is that of the samples
         // there. A plain 16-bit stereo file has its RIFF size at 4 and its data size at 40;
         // RF64 has its ds64 RIFF and data sizes at 20 and 28.
-        const auto le = [](quint64 value, int bytes) {
-            QByteArray out;
-            for (int i = 0; i < bytes; ++i)
-                out += char(value >> (8 * i));
-            return out;
-        };
+        const auto le = testmedia::littleEndian;
         const auto altered = [&](const char* name, const QString& from,
                                  const QList<QPair<int, QByteArray>>& writes, qint64 keep = -1) {
             QFile in(from);

@@ -134,12 +134,7 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<qint64>("sizeAt"); // -1: the header's size stands
         QTest::addColumn<int>("sizeBytes");
-        const auto le = [](quint64 value, int bytes) {
-            QByteArray out;
-            for (int i = 0; i < bytes; ++i)
-                out += char(value >> (8 * i));
-            return out;
-        };
+        const auto le = testmedia::littleEndian;
         const QByteArray fmt = riffChunk("fmt ", QByteArray(16, '\1'));
         const QByteArray samples(400, '\2');
         const auto wave = [&](quint32 riffSize, quint32 dataSize, const QByteArray& after) {

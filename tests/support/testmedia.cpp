@@ -88,11 +88,17 @@ void putBig(QByteArray& out, quint32 value, int bytes) {
 
 } // namespace
 
+QByteArray littleEndian(quint64 value, int bytes) {
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i)
+        out += char((value >> (8 * i)) & 0xFF);
+    return out;
+}
+
 namespace {
 
 void putLittle(QByteArray& out, quint32 value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out += char((value >> (8 * i)) & 0xFF);
+    out += littleEndian(value, bytes);
 }
 
 } // namespace

@@ -76,6 +76,9 @@ QByteArray midiHeader(int format, int tracks, int division);
 QByteArray midiFile(qint64 endTick, const QList<Tempo>& tempos = {}, int division = 480,
                     qint64 notesUntil = -1);
 
+// value as bytes little-endian, least significant first.
+QByteArray littleEndian(quint64 value, int bytes);
+
 // A RIFF chunk: four-letter id, little-endian length, data and its pad byte.
 QByteArray riffChunk(const QByteArray& id, const QByteArray& data);
 
