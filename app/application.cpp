@@ -31,13 +31,16 @@ void showBox(const QString& title, const std::exception& error) {
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     m_title = QString::fromLatin1(kApplicationTitle);
     m_helpFile = QString::fromLatin1(kApplicationHelpFile);
-    setWindowIcon(resources::LoadIcon(QStringLiteral("MAINICON")));
     setDesktopFileName(QStringLiteral("com.dunmere.TelvoPlayer"));
     controls::setErrorHandler([](const std::exception& e) { ::ShowException(e); });
 }
 
 TApplication::~TApplication() {
     controls::setErrorHandler(nullptr);
+}
+
+void TApplication::setUpWindowIcon() {
+    setWindowIcon(resources::LoadIcon(QStringLiteral("MAINICON")));
 }
 
 bool TApplication::HelpContext(int context) {

@@ -12,11 +12,15 @@ inline constexpr char kApplicationHelpFile[] = "D:\\FOREHELP\\DUNTELVO.HLP";
 class TApplication : public QApplication {
     Q_OBJECT
 public:
-    // Gives the application and the desktop the icon MAINICON, starts with the title and
-    // help file above, and routes errors raised inside the platform controls to
-    // ShowException.
+    // Starts with the title and help file above, and routes errors raised inside the
+    // platform controls to ShowException.
     TApplication(int& argc, char** argv);
     ~TApplication() override;
+
+    // Gives the application and its windows the icon MAINICON. Not done by the constructor:
+    // a window's icon goes to the window system rendered at every size it has, which costs
+    // more than a quarter of the first paint, so the program gives it once its window is up.
+    void setUpWindowIcon();
 
     // The title: the caption of error boxes.
     QString Title() const { return m_title; }

@@ -91,10 +91,12 @@ int main(int argc, char** argv) {
     Form1->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(Form1, &QObject::destroyed, &app, &QCoreApplication::quit);
     Form1->show();
-    // Media keys and sound menus: served when there is a session bus, silently not otherwise;
-    // the bus's round trips come after the first paint.
-    new AfterFirstPaint(Form1->windowHandle(),
-                        [Form1] { new PlayerBus(Form1, QDBusConnection::sessionBus()); });
+    // The window icon, and media keys and sound menus (served when there is a session bus,
+    // silently not otherwise): neither is needed for the first picture of the window.
+    new AfterFirstPaint(Form1->windowHandle(), [Form1, &app] {
+        app.setUpWindowIcon();
+        new PlayerBus(Form1, QDBusConnection::sessionBus());
+    });
     if (!command.paths.isEmpty()) {
         // Once the window is up, so that an error box has it as its parent.
         QTimer::singleShot(0, Form1, [Form1, paths = command.paths] {

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QThread>
@@ -14,8 +15,10 @@
 #include <cstring>
 #include <functional>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -212,27 +215,36 @@ QByteArray HandOverReader::openMessage(const QStringList& paths) {
 
 SingleInstance::SingleInstance(const QString& key, const QString& folder, QObject* parent)
     : QObject(parent), m_lockPath(folder + '/' + key + QStringLiteral(".lock")),
-      m_socketPath(folder + '/' + key + QStringLiteral(".socket")), m_lock(m_lockPath) {
-    // Only a dead owner makes the lock stale, never its age: a copy may run for weeks.
-    m_lock.setStaleLockTime(0);
-}
+      m_socketPath(folder + '/' + key + QStringLiteral(".socket")) {}
 
 SingleInstance::~SingleInstance() {
-    if (m_listener < 0)
-        return;
-    delete m_accepting;
-    ::close(m_listener);
-    ::unlink(paths::toNative(m_socketPath).constData());
+    if (m_listener >= 0) {
+        delete m_accepting;
+        ::close(m_listener);
+        ::unlink(paths::toNative(m_socketPath).constData());
+    }
+    // The lock file stays: removing it could let two copies lock two different files.
+    if (m_lockFile >= 0)
+        ::close(m_lockFile);
 }
 
 bool SingleInstance::tryBecomePrimary(const QStringList& paths) {
     QDir().mkpath(QFileInfo(m_lockPath).path());
-    if (m_lock.tryLock(0)) {
+    // A plain lock on a file: unlike a lock file of content, taking it writes nothing and
+    // waits for no disk.
+    const int file = ::open(paths::toNative(m_lockPath).constData(),
+                            O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    // No lock can be made here (no folder, no rights): no copy can be found either.
+    if (file < 0)
+        return true;
+    if (::flock(file, LOCK_EX | LOCK_NB) == 0) {
+        m_lockFile = file;
         listen();
         return true;
     }
-    // No lock can be made here (no folder, no rights): no copy can be found either.
-    if (m_lock.error() != QLockFile::LockFailedError)
+    const bool held = errno == EWOULDBLOCK;
+    ::close(file);
+    if (!held)
         return true;
     askPrimary(HandOverReader::openMessage(paths));
     return false;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -36,11 +35,12 @@ private:
     QStringList m_paths;
 };
 
-// One copy of the program per desktop. The first copy holds a lock file and listens on a
+// One copy of the program per desktop. The first copy holds a lock on a file and listens on a
 // Unix domain socket, both named from the user and the display and reachable by that user
 // only (a plain socket: the start-up of the program need not load a network library); a later copy
 // finds the lock held, asks the first one through the socket to bring its window forward, and
-// should then end. A lock or socket left by a copy that crashed is cleaned up, not obeyed.
+// should then end. The lock is flock(2)'s, which the system lets go when its holder ends,
+// however it ends, so a lock left by a crash is never obeyed; a stale socket is replaced.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -76,7 +76,7 @@ private:
 
     QString m_lockPath;
     QString m_socketPath;
-    QLockFile m_lock;
+    int m_lockFile = -1;
     int m_listener = -1;
     QSocketNotifier* m_accepting = nullptr;
 };

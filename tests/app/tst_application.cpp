@@ -50,6 +50,9 @@ private slots:
         QVERIFY(app);
         QCOMPARE(app->Title(), QString("Dunmere Telvo Player"));
         QCOMPARE(app->HelpFile(), QString("D:\\FOREHELP\\DUNTELVO.HLP"));
+        // The icon comes when the program asks for it, once its window is up.
+        QVERIFY(QApplication::windowIcon().isNull());
+        app->setUpWindowIcon();
         QCOMPARE(QApplication::windowIcon().actualSize(QSize(32, 32)), QSize(32, 32));
         QVERIFY(QApplication::windowIcon().availableSizes().contains(QSize(256, 256)));
     }
@@ -57,6 +60,7 @@ private slots:
     // The window icon decodes its files on request and keeps nothing; what it gives is what
     // Qt's own icon of the same files gives, at every size and in every mode.
     void windowIconMatchesItsFiles() {
+        Application()->setUpWindowIcon();
         QIcon files(":/icons/MAINICON.xpm");
         for (const QString& size : QDir(":/icons/hicolor").entryList())
             files.addFile(QString(":/icons/hicolor/%1/apps/telvo.png").arg(size));
