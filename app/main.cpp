@@ -12,8 +12,11 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -54,7 +57,11 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // The font configuration (some seventy files to parse) is read beside the window
+    // system's set-up rather than after it, when the window's first text would wait for it.
+    std::thread fontConfiguration([] { FcInit(); });
     TApplication app(argc, argv);
+    fontConfiguration.join();
     // Qt has taken its own options (-platform, -display, ...) out of argv by now.
     const CommandLine command =
         parseCommandLine(commandLineArguments(argc, argv), QDir::currentPath());

@@ -1,6 +1,7 @@
 #!/bin/sh
-# Launch to the first painted window, and the resident memory after 2 s idle, of the player
-# and of a bare Qt window, each started RUNS times (default 10); prints every run and the
+# Launch to the first painted window, and the resident memory after 2 s idle, of the player,
+# of a bare Qt window and of a Qt window with text and lists (the least a window like the
+# player's pays), each started RUNS times (default 10); prints every run and the
 # medians. Uses $DISPLAY when set, otherwise starts a private Xvfb server (no window
 # manager: the probe needs the windows as children of the root window).
 # Usage: bench/main/launch.sh [build dir, default build/bench] [runs]
@@ -34,3 +35,5 @@ echo "== telvo"
 "$probe" --runs "$runs" --title "Dunmere's Telvo Player" -- "$telvo"
 echo "== bare Qt 6 window"
 "$probe" --runs "$runs" --title "Bare Qt Window" -- "$bare"
+echo "== Qt 6 window with text and lists"
+"$probe" --runs "$runs" --title "Qt Window With Text" -- "$bare" --text
