@@ -2,10 +2,11 @@
 # What playing costs, next to other players on the same files in the same run: each of four
 # 20 s files (640x480 MPEG-4 + PCM AVI, 320x240 Cinepak AVI, 44.1 kHz WAV, MIDI) played by
 # the whole player (started in the file's folder on an Xvfb display, the file clicked and Play
-# pressed with xdotool) and by VLC (Qt interface), gst-play-1.0 and Audacious. Prints one table
-# of CPU seconds (the process, and the X server over the same time) and peak resident memory,
-# with each peer's ratio to the player. The player's CPU counts from the Play press to the end
-# of the play; the peers', which are started with the file, from their start to their exit.
+# pressed with xdotool) and by VLC (Qt interface), gst-play-1.0 and Audacious, and a floor: the
+# file only decoded, in time, by playbin ("decode"). Prints one table of CPU seconds (the
+# process, and the X server over the same time) and peak resident memory, with each one's
+# ratio to the player. The player's CPU counts from the Play press to the end of the play;
+# the others', which are started with the file, from their start to their exit.
 # Installs what it needs from Debian (as root). The peers run as an unprivileged user (VLC
 # refuses root) with a private D-Bus session bus; the display number is below 10 so that X
 # shared memory works for them. No sound card is needed: every player then plays silently.
@@ -150,6 +151,10 @@ run_peer() {
     # output, as gst-play is given ximagesink, to compare what a desktop with a GPU would see.
     vlc) command=(vlc -I qt --play-and-exit --no-qt-privacy-ask --no-qt-error-dialogs --aout=dummy --vout=xcb_x11 "$file") ;;
     gst-play) command=(gst-play-1.0 --no-interactive -q --videosink=ximagesink "$file") ;;
+    # Not a player: the file read, demuxed, decoded and timed by playbin into sinks that drop
+    # everything, with no conversion, scaling or drawing. What any GStreamer player pays.
+    decode) command=(gst-launch-1.0 -q playbin "uri=file://$file" "video-sink=fakesink sync=true"
+        "audio-sink=fakesink sync=true") ;;
     audacious) command=(audacious -q "$file") ;;
     esac
     rm -f "$work/out/time"
@@ -166,7 +171,7 @@ for kind in $kinds; do
         set -- $(run_telvo $kind)
         ours_sum=$(awk -v a="$1" -v b="$2" 'BEGIN { print a + b }') ours_mb=$3
         printf '%-8s %-10s %8s %8s %8.2f %9s %7s %10s %9s\n' $kind telvo "$1" "$2" "$ours_sum" "$3" "$4" 1.00 1.00
-        for player in vlc gst-play audacious; do
+        for player in vlc gst-play audacious decode; do
             # Audacious plays no video.
             case $player:$kind in audacious:video | audacious:cinepak) continue ;; esac
             set -- $(run_peer $player "$(file_of $kind)")
