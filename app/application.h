@@ -18,8 +18,8 @@ public:
     ~TApplication() override;
 
     // Gives the application and its windows the icon MAINICON. Not done by the constructor:
-    // a window's icon goes to the window system rendered at every size it has, which costs
-    // more than a quarter of the first paint, so the program gives it once its window is up.
+    // a window's icon goes to the window system rendered at every size it has, about a tenth
+    // of the time to the first paint, so the program gives it once its window is up.
     void setUpWindowIcon();
 
     // The title: the caption of error boxes.
