@@ -8,6 +8,8 @@
 //
 // usage: telvo-launch-probe [--runs N] [--idle-ms MS] --title TITLE -- PROGRAM [ARGS...]
 
+#include "procstatus.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -18,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,15 +69,6 @@ unsigned long pixelAt(Display* display, Window window, int x, int y) {
     const unsigned long pixel = XGetPixel(image, 0, 0);
     XDestroyImage(image);
     return pixel;
-}
-
-long residentKb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return -1;
 }
 
 double median(std::vector<double> values) {
@@ -155,7 +147,7 @@ bool runOnce(Display* display, const std::string& title, int idleMs, char** comm
         XDestroyWindow(display, canvas);
         XSync(display, False);
         std::this_thread::sleep_for(std::chrono::milliseconds(idleMs));
-        run.rssKb = residentKb(pid);
+        run.rssKb = procStatusKb(std::to_string(pid), "VmRSS");
     }
 
     if (!window)

@@ -10,11 +10,11 @@
 
 #include "mainform.h"
 #include "mediaplayer.h"
+#include "procstatus.h"
 #include "testmedia.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -25,13 +25,8 @@
 namespace {
 
 double residentMb() {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    return -1;
+    const long kb = procStatusKb("self", "VmRSS");
+    return kb < 0 ? -1 : kb / 1024.0;
 }
 
 // Runs the event loop until done() or timeoutMs; false on timeout.

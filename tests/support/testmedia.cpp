@@ -86,6 +86,10 @@ void putBig(QByteArray& out, quint32 value, int bytes) {
         out += char((value >> (8 * i)) & 0xFF);
 }
 
+void putLittle(QByteArray& out, quint32 value, int bytes) {
+    out += littleEndian(value, bytes);
+}
+
 } // namespace
 
 QByteArray littleEndian(quint64 value, int bytes) {
@@ -94,14 +98,6 @@ QByteArray littleEndian(quint64 value, int bytes) {
         out += char((value >> (8 * i)) & 0xFF);
     return out;
 }
-
-namespace {
-
-void putLittle(QByteArray& out, quint32 value, int bytes) {
-    out += littleEndian(value, bytes);
-}
-
-} // namespace
 
 QByteArray riffChunk(const QByteArray& id, const QByteArray& data) {
     QByteArray out = id;
