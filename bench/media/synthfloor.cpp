@@ -1,9 +1,8 @@
-// What the synthesizer alone takes to play a MIDI file, set up as the player sets it up
-// (the settings of makeSynth in platform/media/midisource.cpp: 44.1 kHz, samples read when a
-// preset needs them): the resident memory after loading the
-// library, making the synthesizer, loading the soundfont and rendering the whole file, each
-// over the step before, and the peak. No GStreamer, no window: the floor under the player's
-// MIDI play.
+// What the synthesizer alone takes to play a MIDI file, set up as the player sets it up (the
+// settings of makeSynth in platform/media/midisource.cpp: 44.1 kHz, samples read when a
+// preset needs them): the resident memory after loading the library, making the
+// synthesizer, loading the soundfont and rendering the whole file, each over the step
+// before, and the peak. No GStreamer, no window: the floor under the player's MIDI play.
 // usage: telvo-synth-floor SOUNDFONT MIDIFILE [seconds, default 20]
 #include "procstatus.h"
 
