@@ -52,8 +52,8 @@ QString missingElement(const char* element) {
         std::initializer_list<const char*> elements;
     } packages[] = {
         {"gstreamer1.0-plugins-base",
-         {"playbin", "appsrc", "appsink", "audioconvert", "volume", "videoconvertscale",
-          "decodebin", "uridecodebin"}},
+         {"uridecodebin", "decodebin", "appsrc", "appsink", "audioconvert", "audioresample",
+          "volume", "videoconvertscale"}},
         {"gstreamer1.0-plugins-good", {"audiopanorama", "level", "autoaudiosink", "avidemux"}},
         {"libgstreamer1.0-0", {"capsfilter", "fakesink", "queue"}},
     };

@@ -124,13 +124,14 @@ void requireElements(std::initializer_list<const char*> factories) {
     }
 }
 
-AudioOutput makeAudioOutput() {
+AudioOutput makeAudioOutput(bool resample) {
     const QByteArray chosen = [] {
         std::lock_guard<std::mutex> guard(sinkLock);
         return sinkFactory;
     }();
     const bool fake = chosen.isEmpty() && (silent.load() || !soundSystemPresent());
-    requireElements({"audioconvert", "volume", "audiopanorama", monitor.load() ? "level" : "volume",
+    requireElements({"audioconvert", resample ? "audioresample" : "audioconvert", "volume",
+                     "audiopanorama", monitor.load() ? "level" : "volume",
                      !chosen.isEmpty() ? chosen.constData()
                      : fake            ? "fakesink"
                                        : "autoaudiosink"});
@@ -151,7 +152,14 @@ AudioOutput makeAudioOutput() {
         sink = gst_element_factory_make("autoaudiosink", nullptr);
     }
     gst_bin_add_many(GST_BIN(out.bin), in, out.volume, out.panorama, convert, sink, nullptr);
-    gst_element_link_many(in, out.volume, out.panorama, convert, nullptr);
+    if (resample) {
+        GstElement* resampler = gst_element_factory_make("audioresample", nullptr);
+        gst_bin_add(GST_BIN(out.bin), resampler);
+        gst_element_link_many(in, resampler, out.volume, nullptr);
+    } else {
+        gst_element_link(in, out.volume);
+    }
+    gst_element_link_many(out.volume, out.panorama, convert, nullptr);
     if (monitor.load()) {
         GstElement* level = gst_element_factory_make("level", nullptr);
         g_object_set(level, "post-messages", TRUE, "interval", guint64(50 * GST_MSECOND), nullptr);

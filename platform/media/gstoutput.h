@@ -27,15 +27,18 @@ public:
 void requireElements(std::initializer_list<const char*> factories);
 
 // The audio output every kind of media plays through:
-// audioconvert ! volume ! audiopanorama method=simple ! audioconvert [! level] ! sink
+// audioconvert [! audioresample] ! volume ! audiopanorama method=simple ! audioconvert
+// [! level] ! sink
 // where sink is autoaudiosink, or a real-time fakesink when the silent output is chosen or
-// the machine has no sound system at all (what autoaudiosink would end with).
+// the machine has no sound system at all (what autoaudiosink would end with). resample adds
+// audioresample, for a decoded track at a rate the sink may not take; it passes the sound
+// through untouched where the sink takes it.
 struct AudioOutput {
     GstElement* bin = nullptr;
     GstElement* volume = nullptr;
     GstElement* panorama = nullptr;
 };
-AudioOutput makeAudioOutput();
+AudioOutput makeAudioOutput(bool resample);
 
 // Caps of interleaved 32-bit float samples. More than two channels get positions, from
 // speakers (a WAVE_FORMAT_EXTENSIBLE mask) or else a usual layout for their count (up to the

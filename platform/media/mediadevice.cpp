@@ -186,7 +186,7 @@ struct MediaDevice::Impl {
             else
                 openPcm(file);
         } catch (...) {
-            // A playbin that failed to preroll can fail the next file too (decodebin left
+            // A video pipeline that failed to preroll can fail the next file too (decodebin left
             // mid-plug): the next video gets a fresh one.
             if (current == video.get() && video)
                 giveUp(video);
@@ -221,12 +221,8 @@ struct MediaDevice::Impl {
             throw MediaError(text::videoHoldsNoFrames());
         if (lengthMs > kLongestPlayMs)
             throw MediaError(text::videoLengthDamaged());
-        gint videos = 0;
-        g_object_get(p.element(), "n-video", &videos, nullptr);
-        showsVideo = videos > 0;
-        gint sounds = 0;
-        g_object_get(p.element(), "n-audio", &sounds, nullptr);
-        hasSound = sounds > 0;
+        showsVideo = p.videoStreams() > 0;
+        hasSound = p.soundStreams() > 0;
         frameMs = p.frameMs().value_or(40);
     }
 

@@ -24,8 +24,6 @@ constexpr GstClockTime kOutputGrace = 150 * GST_MSECOND;
 // Frames pushed per appsrc buffer: about 46 ms at 44.1 kHz.
 constexpr qint64 kChunkFrames = 2048;
 
-enum PlayFlags { kFlagVideo = 0x1, kFlagAudio = 0x2, kFlagNativeVideo = 0x40 };
-
 // The size of a picture of source pixels of shape parN:parD scaled to fit rect with its shape
 // kept, rounded down as the scaler rounds its borders; rect itself while the source is unknown.
 QSize fittedPicture(const QSize& source, int parN, int parD, const QSize& rect) {
@@ -39,6 +37,50 @@ QSize fittedPicture(const QSize& source, int parN, int parD, const QSize& rect) 
     if (height <= rect.height())
         return QSize(rect.width(), std::max(1, height));
     return QSize(std::max(1, int(gst_util_uint64_scale_int(rect.height(), n, d))), rect.height());
+}
+
+// Pictures up to this many pixels are decoded on one thread. FFmpeg's own choice for them is
+// a thread per core, handing every frame between threads: on two cores that nearly doubles
+// the decoder's CPU time for a picture that one thread decodes many times faster than it
+// plays. Larger pictures keep FFmpeg's choice, which they may need to keep up.
+constexpr int kOneThreadPixels = 1280 * 720;
+
+// Sets a video decoder that decodes on threads of its own to one thread for a small picture,
+// from the stream's caps as they reach the decoder, before it opens its codec with them.
+void limitDecoderThreads(GstBin*, GstBin*, GstElement* element, gpointer) {
+    if (!g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
+        return;
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (!factory ||
+        !gst_element_factory_list_is_type(factory, GST_ELEMENT_FACTORY_TYPE_DECODER |
+                                                       GST_ELEMENT_FACTORY_TYPE_MEDIA_VIDEO))
+        return;
+    GstPad* pad = gst_element_get_static_pad(element, "sink");
+    if (!pad)
+        return;
+    gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
+        [](GstPad* pad, GstPadProbeInfo* info, gpointer) {
+            GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+            if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
+                return GST_PAD_PROBE_OK;
+            GstCaps* caps = nullptr;
+            gst_event_parse_caps(event, &caps);
+            int width = 0, height = 0;
+            const GstStructure* s =
+                gst_caps_is_empty(caps) ? nullptr : gst_caps_get_structure(caps, 0);
+            if (s && gst_structure_get_int(s, "width", &width) &&
+                gst_structure_get_int(s, "height", &height) && width > 0 && height > 0 &&
+                qint64(width) * height <= kOneThreadPixels) {
+                if (GstElement* decoder = gst_pad_get_parent_element(pad)) {
+                    g_object_set(decoder, "max-threads", 1, nullptr);
+                    gst_object_unref(decoder);
+                }
+            }
+            return GST_PAD_PROBE_OK;
+        },
+        nullptr, nullptr);
+    gst_object_unref(pad);
 }
 
 // What an error of GStreamer's means, by its kind: its own words are for developers, and name
@@ -115,14 +157,25 @@ Pipeline::~Pipeline() {
 
 void Pipeline::buildVideo() {
     m_generation = gst::outputGeneration();
-    gst::requireElements({"playbin", "videoconvertscale", "capsfilter", "appsink"});
+    gst::requireElements({"uridecodebin", "videoconvertscale", "capsfilter", "appsink"});
     static std::once_flag namer;
     std::call_once(namer, &avicodecs::registerNamer);
-    m_output = gst::makeAudioOutput();
+    // A decoded sound track comes at the file's own rate.
+    m_output = gst::makeAudioOutput(true);
+    gst_object_ref_sink(m_output.bin);
     watchOutput();
-    m_element = gst_element_factory_make("playbin", nullptr);
+    // The decoder's streams go straight to the outputs, each output running on the thread that
+    // decodes its stream: a queue and a thread more for each, as a general player puts between
+    // them, cost a hand-over per buffer and bring nothing that the decoder's own queue of
+    // undecoded data does not.
+    m_element = gst_pipeline_new(nullptr);
+    m_decoder = gst_element_factory_make("uridecodebin", nullptr);
+    gst_bin_add(GST_BIN(m_element), m_decoder);
+    g_signal_connect(m_decoder, "pad-added", G_CALLBACK(&Pipeline::onDecodedStream), this);
+    g_signal_connect(m_element, "deep-element-added", G_CALLBACK(&limitDecoderThreads), nullptr);
 
-    GstElement* bin = gst_bin_new(nullptr);
+    m_videoSink = gst_bin_new(nullptr);
+    gst_object_ref_sink(m_videoSink);
     // Two steps: the picture is scaled in the decoder's own format (mostly planes of 4:2:0 YUV)
     // to as large as fits the rectangle with its shape kept; then it is converted to BGRx and
     // centred on black borders made there. Scaling while converting from subsampled YUV takes
@@ -139,10 +192,11 @@ void Pipeline::buildVideo() {
     m_frameFilter = gst_element_factory_make("capsfilter", nullptr);
     m_appsink = gst_element_factory_make("appsink", nullptr);
     g_object_set(m_appsink, "sync", TRUE, "enable-last-sample", FALSE, "max-buffers", 2u, nullptr);
-    gst_bin_add_many(GST_BIN(bin), scale, m_sizeFilter, convert, m_frameFilter, m_appsink, nullptr);
+    gst_bin_add_many(GST_BIN(m_videoSink), scale, m_sizeFilter, convert, m_frameFilter, m_appsink,
+                     nullptr);
     gst_element_link_many(scale, m_sizeFilter, convert, m_frameFilter, m_appsink, nullptr);
     GstPad* pad = gst_element_get_static_pad(scale, "sink");
-    gst_element_add_pad(bin, gst_ghost_pad_new("sink", pad));
+    gst_element_add_pad(m_videoSink, gst_ghost_pad_new("sink", pad));
     // The picture's size follows from the decoded picture's, known from its caps.
     gst_pad_add_probe(
         pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
@@ -166,9 +220,6 @@ void Pipeline::buildVideo() {
     gst_app_sink_set_callbacks(GST_APP_SINK(m_appsink), &callbacks, this, nullptr);
     setFrameSize(QSize());
 
-    // Native video: playbin adds no scaler of its own, which would letterbox the picture.
-    g_object_set(m_element, "flags", kFlagVideo | kFlagAudio | kFlagNativeVideo, "video-sink", bin,
-                 "audio-sink", m_output.bin, nullptr);
     GstBus* bus = gst_element_get_bus(m_element);
     gst_bus_set_sync_handler(bus, &Pipeline::onBusMessage, this, nullptr);
     gst_object_unref(bus);
@@ -178,7 +229,7 @@ void Pipeline::buildVideo() {
 void Pipeline::buildPcm() {
     m_generation = gst::outputGeneration();
     gst::requireElements({"appsrc"});
-    m_output = gst::makeAudioOutput();
+    m_output = gst::makeAudioOutput(false);
     watchOutput();
     m_element = gst_pipeline_new(nullptr);
     m_appsrc = gst_element_factory_make("appsrc", nullptr);
@@ -224,6 +275,10 @@ void Pipeline::tearDown() {
     gst_object_unref(bus);
     gst_object_unref(m_element);
     m_element = nullptr;
+    if (m_kind == Kind::Video) {
+        gst_object_unref(m_videoSink);
+        gst_object_unref(m_output.bin);
+    }
     std::lock_guard<std::mutex> guard(m_feedLock);
     m_feed.reset();
 }
@@ -231,7 +286,21 @@ void Pipeline::tearDown() {
 // --- set-up for a file ---------------------------------------------------------------------
 
 void Pipeline::setUri(const QByteArray& uri) {
-    g_object_set(m_element, "uri", uri.constData(), nullptr);
+    g_object_set(m_decoder, "uri", uri.constData(), nullptr);
+}
+
+// Each file's streams decide the outputs it needs: an output joins the pipeline when its
+// stream is found, so that a file without sound or without a picture prerolls without it.
+void Pipeline::detachOutputs() {
+    gst_element_set_state(m_element, GST_STATE_READY);
+    for (GstElement* sink : {m_videoSink, m_output.bin}) {
+        if (GST_OBJECT_PARENT(sink) == GST_OBJECT(m_element)) {
+            gst_bin_remove(GST_BIN(m_element), sink);
+            gst_element_set_state(sink, GST_STATE_NULL);
+        }
+    }
+    m_videoStreams = 0;
+    m_soundStreams = 0;
 }
 
 void Pipeline::setSource(std::unique_ptr<PcmSource> source, GstCaps* caps, guint64 durationNs) {
@@ -402,6 +471,8 @@ QString Pipeline::apply(const Job& job) {
         m_framePrerolled = false;
         m_outputLinked = false;
         m_preparedDuration = -1;
+        if (m_kind == Kind::Video)
+            detachOutputs();
         gst_element_set_state(m_element, GST_STATE_PAUSED);
         return waitReady(true);
     }
@@ -450,7 +521,7 @@ QString Pipeline::apply(const Job& job) {
 // short steps, so that an error that no bus carried ends the wait too. Opening, the file is
 // ready before the output is: once the wait has lasted kOutputGraceUs, a sound file is ready
 // as it is, and a video once its first frame is decoded and its length known. The length an
-// open finds is kept: asked again a moment later, playbin can answer none while its sinks
+// open finds is kept: asked again a moment later, the pipeline can answer none while its sinks
 // settle.
 QString Pipeline::waitReady(bool opening) {
     constexpr GstClockTime kStep = 20 * GST_MSECOND;
@@ -499,15 +570,12 @@ QString Pipeline::missingVideoCodec() {
 }
 
 // All that the open needs is known; only the output has not prerolled. A file with no video
-// stream never prerolls a frame: playbin links its outputs only once every stream of the file
-// is found, so data at the sound output means the count of video streams is final.
+// stream never prerolls a frame: the decoder hands out its streams only once every stream of
+// the file is found, so data at the sound output means the count of video streams is final.
 bool Pipeline::outputLate(gint64& duration) const {
     if (m_kind == Kind::Pcm)
         return true;
-    gint videos = 0;
-    if (!m_framePrerolled && m_outputLinked)
-        g_object_get(m_element, "n-video", &videos, nullptr);
-    return (m_framePrerolled || (m_outputLinked && videos == 0)) &&
+    return (m_framePrerolled || (m_outputLinked && m_videoStreams == 0)) &&
            gst_element_query_duration(m_element, GST_FORMAT_TIME, &duration) && duration > 0;
 }
 
@@ -623,6 +691,30 @@ gboolean Pipeline::onSeekData(GstAppSrc*, guint64 offset, gpointer data) {
     feed->source->seek(frame);
     feed->frame = frame;
     return TRUE;
+}
+
+void Pipeline::onDecodedStream(GstElement*, GstPad* pad, gpointer data) {
+    auto* p = static_cast<Pipeline*>(data);
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        caps = gst_pad_query_caps(pad, nullptr);
+    const char* type =
+        gst_caps_is_empty(caps) ? "" : gst_structure_get_name(gst_caps_get_structure(caps, 0));
+    GstElement* sink = nullptr;
+    // The first stream of each kind is played; any other (a second sound track, subtitles)
+    // stays unlinked, and the decoder drops its data.
+    if (g_str_has_prefix(type, "video/") && p->m_videoStreams++ == 0)
+        sink = p->m_videoSink;
+    else if (g_str_has_prefix(type, "audio/") && p->m_soundStreams++ == 0)
+        sink = p->m_output.bin;
+    gst_caps_unref(caps);
+    if (!sink)
+        return;
+    gst_bin_add(GST_BIN(p->m_element), sink);
+    GstPad* in = gst_element_get_static_pad(sink, "sink");
+    gst_pad_link(pad, in);
+    gst_object_unref(in);
+    gst_element_sync_state_with_parent(sink);
 }
 
 void Pipeline::handOver(GstSample* sample) {

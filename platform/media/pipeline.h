@@ -63,6 +63,9 @@ public:
     // Frames are scaled to size, the picture as large as fits with its shape kept and centred
     // on black (an empty size: the picture's own).
     void setFrameSize(const QSize& size);
+    // How many streams of each kind the prerolled file has that could be decoded.
+    int videoStreams() const { return m_videoStreams; }
+    int soundStreams() const { return m_soundStreams; }
     // The frame duration of the prerolled video, when it says one.
     std::optional<qint64> frameMs() const;
 
@@ -113,11 +116,13 @@ private:
     void clearErrors();
     void tearDown();
     void watchOutput();
+    void detachOutputs();
 
     static GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data);
     static void onQuietError(void* owner, GstElement* source, GstMessage* message);
     static void onNeedData(GstAppSrc* src, guint, gpointer data);
     static gboolean onSeekData(GstAppSrc*, guint64 offset, gpointer data);
+    static void onDecodedStream(GstElement*, GstPad* pad, gpointer data);
     static GstFlowReturn onPreroll(GstAppSink* sink, gpointer data);
     static GstFlowReturn onSample(GstAppSink* sink, gpointer data);
     // Gives a decoded frame to the frame hook, or drops it when there is none.
@@ -132,6 +137,8 @@ private:
     GstElement* m_element = nullptr;
     gst::AudioOutput m_output;
     GstElement* m_appsrc = nullptr;
+    GstElement* m_decoder = nullptr;
+    GstElement* m_videoSink = nullptr; // the picture's output, in the pipeline while it is used
     GstElement* m_appsink = nullptr;
     GstElement* m_sizeFilter = nullptr;  // the scaled picture's size, before conversion
     GstElement* m_frameFilter = nullptr; // BGRx frames of the rectangle's size
@@ -172,6 +179,8 @@ private:
     std::atomic<bool> m_playing{false};
     std::atomic<bool> m_framePrerolled{false};
     std::atomic<bool> m_outputLinked{false}; // data reached the sound output since prepare
+    std::atomic<int> m_videoStreams{0};
+    std::atomic<int> m_soundStreams{0};
 };
 
 } // namespace media

@@ -731,7 +731,8 @@ private slots:
             << QByteArray("audiopanorama") << avi << "gstreamer1.0-plugins-good";
         QTest::newRow("appsink") << QByteArray("appsink") << avi << "gstreamer1.0-plugins-base";
         QTest::newRow("appsrc") << QByteArray("appsrc") << mid << "gstreamer1.0-plugins-base";
-        QTest::newRow("playbin") << QByteArray("playbin") << avi << "gstreamer1.0-plugins-base";
+        QTest::newRow("uridecodebin")
+            << QByteArray("uridecodebin") << avi << "gstreamer1.0-plugins-base";
         QTest::newRow("level") << QByteArray("level") << wav << "gstreamer1.0-plugins-good";
     }
     void missingElement() {
