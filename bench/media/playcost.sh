@@ -2,8 +2,8 @@
 # What playing costs, next to other players on the same files in the same run: each of four
 # 20 s files (640x480 MPEG-4 + PCM AVI, 320x240 Cinepak AVI, 44.1 kHz WAV, MIDI) played by
 # the whole player (started in the file's folder on an Xvfb display, the file clicked and Play
-# pressed with xdotool) and by VLC (Qt interface), gst-play-1.0 and Audacious, and a floor: the
-# file only decoded, in time, by playbin ("decode"). Prints one table of CPU seconds (the
+# pressed with xdotool) and by VLC (Qt interface), gst-play-1.0 and Audacious, and a reference:
+# the file only decoded, in time, by playbin ("decode"). Prints one table of CPU seconds (the
 # process, and the X server over the same time) and peak resident memory, with each one's
 # ratio to the player. The player's CPU counts from the Play press to the end of the play;
 # the others', which are started with the file, from their start to their exit.
@@ -152,7 +152,9 @@ run_peer() {
     vlc) command=(vlc -I qt --play-and-exit --no-qt-privacy-ask --no-qt-error-dialogs --aout=dummy --vout=xcb_x11 "$file") ;;
     gst-play) command=(gst-play-1.0 --no-interactive -q --videosink=ximagesink "$file") ;;
     # Not a player: the file read, demuxed, decoded and timed by playbin into sinks that drop
-    # everything, with no conversion, scaling or drawing. What any GStreamer player pays.
+    # everything, with no conversion, scaling or drawing: what a player built on playbin pays
+    # before it shows anything. The player itself plays without playbin's queues and decodes
+    # small pictures on one thread, so it can take less than this.
     decode) command=(gst-launch-1.0 -q playbin "uri=file://$file" "video-sink=fakesink sync=true"
         "audio-sink=fakesink sync=true") ;;
     audacious) command=(audacious -q "$file") ;;

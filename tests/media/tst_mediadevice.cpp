@@ -263,7 +263,7 @@ private slots:
         const qint64 length = device.length();
         // An open can return before its output has prerolled. The commands below are to meet an
         // output stalled in render, as a sound server freezing mid-play is; one caught in its
-        // preroll while the play starts and pauses can leave playbin waiting on a state change
+        // preroll while the play starts and pauses can leave the pipeline waiting on a state change
         // that has already ended.
         QTRY_VERIFY_WITH_TIMEOUT(stallsink::buffersTaken() > taken, kPatienceMs);
         stallsink::stall();
