@@ -46,7 +46,8 @@ QSize fittedPicture(const QSize& source, int parN, int parD, const QSize& rect) 
 constexpr int kOneThreadPixels = 1280 * 720;
 
 // Sets a video decoder that decodes on threads of its own to one thread for a small picture,
-// from the stream's caps as they reach the decoder, before it opens its codec with them.
+// and back to FFmpeg's choice for a large one, from each of the stream's caps as they reach
+// the decoder, before it opens its codec with them.
 void limitDecoderThreads(GstBin*, GstBin*, GstElement* element, gpointer) {
     if (!g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
         return;
@@ -69,13 +70,13 @@ void limitDecoderThreads(GstBin*, GstBin*, GstElement* element, gpointer) {
             int width = 0, height = 0;
             const GstStructure* s =
                 gst_caps_is_empty(caps) ? nullptr : gst_caps_get_structure(caps, 0);
-            if (s && gst_structure_get_int(s, "width", &width) &&
-                gst_structure_get_int(s, "height", &height) && width > 0 && height > 0 &&
-                qint64(width) * height <= kOneThreadPixels) {
-                if (GstElement* decoder = gst_pad_get_parent_element(pad)) {
-                    g_object_set(decoder, "max-threads", 1, nullptr);
-                    gst_object_unref(decoder);
-                }
+            const bool small = s && gst_structure_get_int(s, "width", &width) &&
+                               gst_structure_get_int(s, "height", &height) && width > 0 &&
+                               height > 0 && qint64(width) * height <= kOneThreadPixels;
+            if (GstElement* decoder = gst_pad_get_parent_element(pad)) {
+                // 0: FFmpeg's choice.
+                g_object_set(decoder, "max-threads", small ? 1 : 0, nullptr);
+                gst_object_unref(decoder);
             }
             return GST_PAD_PROBE_OK;
         },

@@ -101,6 +101,10 @@ private slots:
             << w("imatrail.wav", WavKind::ImaAdpcmMono, 22050, true) << DeviceType::WaveAudio
             << qint64(800) << true;
         QTest::newRow("avi pcm") << avi << DeviceType::DigitalVideo << qint64(1200) << true;
+        // The first sound track plays; the other is left aside without holding up the play.
+        QTest::newRow("avi two sound tracks")
+            << testmedia::makeAvi(path("two.avi"), 1200, 160, 120, AviAudio::TwoPcm)
+            << DeviceType::DigitalVideo << qint64(1200) << true;
         QTest::newRow("avi mono ima adpcm")
             << testmedia::makeAvi(path("ima.avi"), 1200, 160, 120, AviAudio::MonoImaAdpcm)
             << DeviceType::DigitalVideo << qint64(1200) << true;

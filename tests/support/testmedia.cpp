@@ -170,7 +170,8 @@ QString makeAvi(const QString& path, int ms, int width, int height, AviAudio aud
                        .arg(height)
                        .arg(fps)
                        .toUtf8();
-    if (audio == AviAudio::Pcm) {
+    const int tracks = audio == AviAudio::TwoPcm ? 2 : audio == AviAudio::Pcm ? 1 : 0;
+    for (int track = 0; track < tracks; ++track) {
         const int samples = int(qint64(frames) * 1000 / fps * 22050 / 1000);
         d += QStringLiteral(" audiotestsrc samplesperbuffer=1024 num-buffers=%1 volume=0.5 ! "
                             "audio/x-raw,rate=22050,channels=1,format=S16LE ! mux.")

@@ -10,8 +10,8 @@
 // the path it wrote, or an empty string (after a warning saying why) when it failed.
 namespace testmedia {
 
-// Soundtrack of a made AVI: a 440 Hz tone.
-enum class AviAudio { None, Pcm, MonoImaAdpcm, MonoMsAdpcm };
+// Soundtrack of a made AVI: a 440 Hz tone; TwoPcm adds a second track after it.
+enum class AviAudio { None, Pcm, TwoPcm, MonoImaAdpcm, MonoMsAdpcm };
 
 // An MJPEG AVI of videotestsrc's SMPTE colour bars (white first, blue last; decoded to about
 // (235, 235, 235) and (16, 16, 235) in RGB), ms long at fps frames a second, made by avimux
