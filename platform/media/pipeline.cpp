@@ -696,9 +696,10 @@ gboolean Pipeline::onSeekData(GstAppSrc*, guint64 offset, gpointer data) {
 
 void Pipeline::onDecodedStream(GstElement*, GstPad* pad, gpointer data) {
     auto* p = static_cast<Pipeline*>(data);
+    // The decoder hands out a stream only once its caps are fixed.
     GstCaps* caps = gst_pad_get_current_caps(pad);
     if (!caps)
-        caps = gst_pad_query_caps(pad, nullptr);
+        return;
     const char* type =
         gst_caps_is_empty(caps) ? "" : gst_structure_get_name(gst_caps_get_structure(caps, 0));
     GstElement* sink = nullptr;
