@@ -6,6 +6,7 @@
 #include "telvoresources.h"
 
 #include <QMessageBox>
+#include <QPointer>
 
 #include <stdexcept>
 
@@ -20,10 +21,13 @@ QString boxText(const std::exception& error) {
 }
 
 void showBox(const QString& title, const std::exception& error) {
-    QMessageBox box(QMessageBox::Critical, title, boxText(error), QMessageBox::Ok,
-                    QApplication::activeWindow());
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    // The window the box belongs to can go while the box is open (a full-screen video that
+    // a play's end takes away), and the box with it: the box lives on the heap, not here.
+    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Critical, title, boxText(error),
+                                                QMessageBox::Ok, QApplication::activeWindow());
+    box->setWindowModality(Qt::ApplicationModal);
+    box->exec();
+    delete box;
 }
 
 } // namespace

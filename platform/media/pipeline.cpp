@@ -198,18 +198,29 @@ void Pipeline::buildVideo() {
     gst_element_link_many(scale, m_sizeFilter, convert, m_frameFilter, m_appsink, nullptr);
     GstPad* pad = gst_element_get_static_pad(scale, "sink");
     gst_element_add_pad(m_videoSink, gst_ghost_pad_new("sink", pad));
-    // The picture's size follows from the decoded picture's, known from its caps.
+    // The picture's size follows from the decoded picture's, known from its caps, and from
+    // the frame size, which changes from the next frame on.
     gst_pad_add_probe(
-        pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
+        pad,
+        GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_BUFFER |
+                        GST_PAD_PROBE_TYPE_BUFFER_LIST),
         [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+            auto* p = static_cast<Pipeline*>(data);
+            if (!(info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM)) {
+                if (p->m_frameSizeChanged.load(std::memory_order_relaxed)) {
+                    std::lock_guard<std::mutex> guard(p->m_sizeLock);
+                    p->applySizes();
+                }
+                return GST_PAD_PROBE_OK;
+            }
             GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
             if (GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
                 GstCaps* caps = nullptr;
                 gst_event_parse_caps(event, &caps);
                 GstVideoInfo video;
                 if (gst_video_info_from_caps(&video, caps))
-                    static_cast<Pipeline*>(data)->setDecodedPicture(
-                        QSize(video.width, video.height), video.par_n, video.par_d);
+                    p->setDecodedPicture(QSize(video.width, video.height), video.par_n,
+                                         video.par_d);
             }
             return GST_PAD_PROBE_OK;
         },
@@ -219,7 +230,10 @@ void Pipeline::buildVideo() {
     callbacks.new_preroll = &Pipeline::onPreroll;
     callbacks.new_sample = &Pipeline::onSample;
     gst_app_sink_set_callbacks(GST_APP_SINK(m_appsink), &callbacks, this, nullptr);
-    setFrameSize(QSize());
+    {
+        std::lock_guard<std::mutex> guard(m_sizeLock);
+        applySizes();
+    }
 
     GstBus* bus = gst_element_get_bus(m_element);
     gst_bus_set_sync_handler(bus, &Pipeline::onBusMessage, this, nullptr);
@@ -320,7 +334,7 @@ void Pipeline::dropSource() {
 void Pipeline::setFrameSize(const QSize& size) {
     std::lock_guard<std::mutex> guard(m_sizeLock);
     m_frameSize = size.width() > 0 && size.height() > 0 ? size : QSize();
-    applySizes();
+    m_frameSizeChanged = true;
 }
 
 void Pipeline::setDecodedPicture(const QSize& picture, int parN, int parD) {
@@ -332,6 +346,7 @@ void Pipeline::setDecodedPicture(const QSize& picture, int parN, int parD) {
 }
 
 void Pipeline::applySizes() {
+    m_frameSizeChanged = false;
     if (!m_sizeFilter)
         return;
     GstCaps* picture =

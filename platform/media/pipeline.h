@@ -61,7 +61,7 @@ public:
     // Lets go of the source (the streaming thread may still finish a read with it).
     void dropSource();
     // Frames are scaled to size, the picture as large as fits with its shape kept and centred
-    // on black (an empty size: the picture's own).
+    // on black (an empty size: the picture's own), from the next decoded frame on.
     void setFrameSize(const QSize& size);
     // How many streams of each kind the prerolled file has that could be decoded.
     int videoStreams() const { return m_videoStreams; }
@@ -130,6 +130,9 @@ private:
     // The decoded picture's size and pixel shape, from its caps.
     void setDecodedPicture(const QSize& picture, int parN, int parD);
     // Sets both steps' caps from the frame size and the decoded picture; m_sizeLock held.
+    // Only the video's streaming thread calls it once the pipeline runs: caps changed from
+    // another thread can meet the scaler's caps for the old size on their way, and a
+    // refused caps event ends the play.
     void applySizes();
 
     const Kind m_kind;
@@ -145,6 +148,7 @@ private:
 
     std::mutex m_sizeLock; // taken on the GUI thread and the streaming thread alike
     QSize m_frameSize;
+    std::atomic<bool> m_frameSizeChanged{false}; // applied at the next frame
     QSize m_source;
     int m_sourceParN = 1;
     int m_sourceParD = 1;

@@ -5,11 +5,13 @@
 
 #include <QDir>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -146,6 +148,28 @@ private slots:
         QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
         QTRY_COMPARE(seen.size(), 1);
         QCOMPARE(seen[0].text, QString("Unknown error code."));
+    }
+
+    // The window a box belongs to can go while the box is open, as a full-screen video does
+    // when its play ends: the box goes with it and the code that showed the box goes on.
+    void boxWhoseWindowGoes() {
+        auto* window = new QWidget;
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QPointer<QWidget> box;
+        std::function<void()> closeWindow = [&] {
+            box = QApplication::activeModalWidget();
+            if (!box) {
+                QTimer::singleShot(0, closeWindow);
+                return;
+            }
+            QCOMPARE(box->parentWidget(), window);
+            delete window;
+        };
+        QTimer::singleShot(0, closeWindow);
+        ShowException(std::runtime_error("wide.avi: The file cannot be played"));
+        QVERIFY(box.isNull());
     }
 
     void helpContextOpensTheViewer() {
