@@ -511,6 +511,29 @@ private slots:
         QCOMPARE(device.position(), qint64(320));
     }
 
+    // The display changes size at any moment of a play, many times over: every size reaches
+    // the frames and the play goes on.
+    void resizesWhilePlaying() {
+        MediaDevice device;
+        QSignalSpy frames(&device, &MediaDevice::frameReady);
+        QSignalSpy notices(&device, &MediaDevice::notify);
+        // Large frames: the longer the scaling of one, the likelier a change meets it.
+        device.open(testmedia::makeAvi(path("resized.avi"), 6000, 640, 480, AviAudio::Pcm));
+        device.play(true);
+        QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 2, kPatienceMs);
+        for (int i = 0; i < 40; ++i) {
+            const QSize size(900 + 37 * (i % 7), 600 + 23 * (i % 5));
+            device.setDisplayRect(QRect(QPoint(0, 0), size));
+            if (i % 4 != 3)
+                continue;
+            QTRY_VERIFY_WITH_TIMEOUT(!notices.isEmpty() ||
+                                         frames.last().at(0).value<QImage>().size() == size,
+                                     kPatienceMs);
+            QVERIFY2(notices.isEmpty(), qPrintable(device.lastError()));
+        }
+        QCOMPARE(device.mode(), Mode::Play);
+    }
+
     // The output level follows each auxiliary device: device 0 for wave audio and video
     // sound, device 1 for MIDI; a change is heard while the file plays.
     void levels_data() {
