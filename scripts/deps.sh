@@ -9,7 +9,7 @@ packages=(
     libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libunwind-dev
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
     gstreamer1.0-libav gstreamer1.0-alsa gstreamer1.0-tools gstreamer1.0-plugins-base-apps
-    libsndfile1-dev libfluidsynth-dev timgm6mb-soundfont libfontconfig-dev
+    libsndfile1-dev libfluidsynth-dev libxcb-shm0-dev timgm6mb-soundfont libfontconfig-dev
     ffmpeg
     libbenchmark-dev
     fonts-liberation2 fonts-dejavu-core

@@ -20,12 +20,29 @@ void releaseFrame(void* data) {
 
 } // namespace
 
+QImage frameImage(GstSample* sample) {
+    GstVideoInfo info;
+    GstBuffer* buffer = sample ? gst_sample_get_buffer(sample) : nullptr;
+    GstCaps* caps = sample ? gst_sample_get_caps(sample) : nullptr;
+    if (!buffer || !caps || !gst_video_info_from_caps(&info, caps))
+        return QImage();
+    auto* frame = new MappedFrame{gst_sample_ref(sample), {}};
+    if (!gst_buffer_map(buffer, &frame->map, GST_MAP_READ)) {
+        gst_sample_unref(sample);
+        delete frame;
+        return QImage();
+    }
+    return QImage(frame->map.data, GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info),
+                  GST_VIDEO_INFO_PLANE_STRIDE(&info, 0), QImage::Format_RGB32, &releaseFrame,
+                  frame);
+}
+
 FrameMailbox::~FrameMailbox() {
     if (m_latest)
         gst_sample_unref(m_latest);
 }
 
-void FrameMailbox::offer(GstSample* offered, quint64 serial) {
+void FrameMailbox::offer(GstSample* offered, quint64 serial, bool wake) {
     if (!offered)
         return;
     // appsink hands out the one sample it reuses and sets new caps on it in place (after a
@@ -40,7 +57,7 @@ void FrameMailbox::offer(GstSample* offered, quint64 serial) {
             gst_sample_unref(m_latest);
         m_latest = sample;
         m_latestSerial = serial;
-        if (m_wakePosted)
+        if (!wake || m_wakePosted)
             return;
         m_wakePosted = true;
     }
@@ -48,30 +65,25 @@ void FrameMailbox::offer(GstSample* offered, quint64 serial) {
 }
 
 QImage FrameMailbox::take(quint64 serial) {
-    GstSample* sample;
-    quint64 sampleSerial;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        sample = m_latest;
-        sampleSerial = m_latestSerial;
-        m_latest = nullptr;
         m_wakePosted = false;
+    }
+    return newest(serial);
+}
+
+QImage FrameMailbox::newest(quint64 serial) {
+    GstSample* sample = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_latest && m_latestSerial == serial)
+            sample = gst_sample_ref(m_latest);
     }
     if (!sample)
         return QImage();
-    GstVideoInfo info;
-    GstBuffer* buffer = gst_sample_get_buffer(sample);
-    GstCaps* caps = gst_sample_get_caps(sample);
-    auto* frame = new MappedFrame{sample, {}};
-    if (sampleSerial != serial || !buffer || !caps || !gst_video_info_from_caps(&info, caps) ||
-        !gst_buffer_map(buffer, &frame->map, GST_MAP_READ)) {
-        gst_sample_unref(sample);
-        delete frame;
-        return QImage();
-    }
-    return QImage(frame->map.data, GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info),
-                  GST_VIDEO_INFO_PLANE_STRIDE(&info, 0), QImage::Format_RGB32, &releaseFrame,
-                  frame);
+    const QImage image = frameImage(sample);
+    gst_sample_unref(sample);
+    return image;
 }
 
 } // namespace media

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 namespace media {
 
@@ -60,6 +61,8 @@ struct MediaDevice::Impl {
     MediaDevice* q;
     Transport transport;
     FrameMailbox frames;
+    std::mutex frameSinkLock;
+    std::function<bool(const QImage&)> frameSink;
     std::shared_ptr<Pipeline> video;
     std::shared_ptr<Pipeline> pcm;
     Pipeline* current = nullptr;
@@ -114,7 +117,15 @@ struct MediaDevice::Impl {
                 },
                 Qt::QueuedConnection);
         };
-        h.frame = [this](GstSample* sample) { frames.offer(sample, fileSerial.load()); };
+        h.frame = [this](GstSample* sample) {
+            bool shown = false;
+            {
+                std::lock_guard<std::mutex> guard(frameSinkLock);
+                if (frameSink)
+                    shown = frameSink(frameImage(sample));
+            }
+            frames.offer(sample, fileSerial.load(), !shown);
+        };
         h.failed = [this](const QString& error, quint64) {
             const quint64 file = fileSerial.load();
             QMetaObject::invokeMethod(
@@ -479,6 +490,15 @@ void MediaDevice::setDisplayRect(const QRect& rect) {
 
 QRect MediaDevice::displayRect() const {
     return d->rect;
+}
+
+void MediaDevice::setFrameSink(std::function<bool(const QImage&)> sink) {
+    std::lock_guard<std::mutex> guard(d->frameSinkLock);
+    d->frameSink = std::move(sink);
+}
+
+QImage MediaDevice::newestFrame() const {
+    return d->frames.newest(d->fileSerial.load());
 }
 
 } // namespace media

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -100,6 +101,11 @@ public:
     // Where frames are scaled to: (left, top, width, height) in the display window.
     void setDisplayRect(const QRect& rect);
     QRect displayRect() const;
+    // Each frame is offered to sink first, on the thread that decodes it; a frame that sink
+    // shows (answering true) does not reach frameReady. Null: every frame does.
+    void setFrameSink(std::function<bool(const QImage&)> sink);
+    // The newest frame of the open file, whichever way it was shown; null when there is none.
+    QImage newestFrame() const;
 
 signals:
     void notify(media::NotifyResult result);

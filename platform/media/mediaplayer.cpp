@@ -2,6 +2,7 @@
 
 #include "mediabaraccess.h"
 #include "pixels.h"
+#include "x11frameout.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -493,6 +494,13 @@ void TMediaPlayer::updateVideoDisplay() {
     if (!m_video) {
         m_video = new VideoDisplay(m_display);
         m_video->lower();
+        m_video->setNewestFrame([this] { return m_device.newestFrame(); });
+        // Frames go straight to the screen where they can: the GUI thread then spends nothing
+        // on each.
+        std::function<bool(const QImage&)> sink;
+        if (std::shared_ptr<media::X11FrameOut> out = m_video->frameOut())
+            sink = [out](const QImage& frame) { return out->put(frame); };
+        m_device.setFrameSink(std::move(sink));
     }
     const QRect rect = m_displayRect.isEmpty() ? m_display->rect() : m_displayRect;
     m_video->setGeometry(rect);
