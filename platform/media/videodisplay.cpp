@@ -47,6 +47,9 @@ void VideoDisplay::setNewestFrame(std::function<QImage()> newest) {
 
 bool VideoDisplay::event(QEvent* event) {
     switch (event->type()) {
+    case QEvent::ParentAboutToChange:
+        unwatchSiblings();
+        break;
     case QEvent::ParentChange:
         watchSiblings();
         [[fallthrough]];
@@ -93,14 +96,20 @@ bool VideoDisplay::eventFilter(QObject* watched, QEvent* event) {
 void VideoDisplay::watchSiblings() {
     if (!m_out || !parent())
         return;
-    parent()->removeEventFilter(this);
+    unwatchSiblings();
     parent()->installEventFilter(this);
     for (QObject* sibling : parent()->children()) {
-        if (sibling != this && sibling->isWidgetType()) {
-            sibling->removeEventFilter(this);
+        if (sibling != this && sibling->isWidgetType())
             sibling->installEventFilter(this);
-        }
     }
+}
+
+void VideoDisplay::unwatchSiblings() {
+    if (!parent())
+        return;
+    parent()->removeEventFilter(this);
+    for (QObject* sibling : parent()->children())
+        sibling->removeEventFilter(this);
 }
 
 void VideoDisplay::updateFrameOut() {

@@ -37,6 +37,7 @@ protected:
 
 private:
     void watchSiblings();
+    void unwatchSiblings();
     void updateFrameOut();
 
     QImage m_frame;
