@@ -22,7 +22,6 @@ VideoDisplay::~VideoDisplay() {
 
 void VideoDisplay::showFrame(const QImage& frame) {
     m_frame = frame;
-    m_cleared = false;
     if (isHidden())
         show();
     update();
@@ -30,12 +29,12 @@ void VideoDisplay::showFrame(const QImage& frame) {
 
 void VideoDisplay::clear() {
     m_frame = QImage();
-    m_cleared = true;
     hide();
 }
 
 QImage VideoDisplay::frame() const {
-    if (m_cleared)
+    // Hidden: cleared, or no frame yet.
+    if (isHidden())
         return QImage();
     const QImage newest = m_newest ? m_newest() : QImage();
     return newest.isNull() ? m_frame : newest;

@@ -41,7 +41,6 @@ private:
     void updateFrameOut();
 
     QImage m_frame;
-    bool m_cleared = true;
     std::function<QImage()> m_newest;
     std::shared_ptr<media::X11FrameOut> m_out;
     QPointer<QWindow> m_window; // watched for exposures
