@@ -56,7 +56,12 @@ mkdir -p "$reports"
 # report is a false one inside libxkbcommon-x11 (strndup on X atom names that are counted, not
 # NUL-terminated), and matching a suppression for it starts ASan's symbolizer at once, which
 # then cannot name the functions of libraries loaded later (FluidSynth) for leaks at exit.
-export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:log_path=$reports/report:log_exe_name=1"
+# intercept_tls_get_addr=0: this compiler's runtime takes a dynamic TLS block that happens to
+# start 16 bytes into a page for an old glibc's, reads the two words before it as the block's
+# bounds, and the leak check at exit then dies scanning that made-up range ("Tracer caught
+# signal 11", "LeakSanitizer has encountered a fatal error") after a test has passed. Those
+# blocks are heap allocations reached from each thread's TLS, so they are still scanned.
+export ASAN_OPTIONS="intercept_tls_get_addr=0:detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:log_path=$reports/report:log_exe_name=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # GLib's slice allocator would hide leaked GStreamer messages, buffers and objects from the
@@ -68,7 +73,10 @@ status=0
 ctest --test-dir build/sanitize --output-on-failure --timeout 900 -j 2 -LE packaging "$@" ||
     status=$?
 
-findings=$(grep -l -E "ERROR: (Address|Leak)Sanitizer" "$reports"/* 2>/dev/null || true)
+# A leak check that dies on the way ("has encountered a fatal error") fails its test; its
+# report is shown as well, since the test's own output ends before it.
+findings=$(grep -l -E "ERROR: (Address|Leak)Sanitizer|Sanitizer has encountered a fatal error" \
+    "$reports"/* 2>/dev/null || true)
 if [ -n "$findings" ]; then
     for report in $findings; do
         echo "== $report"
