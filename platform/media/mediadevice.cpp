@@ -432,6 +432,19 @@ void MediaDevice::seek(qint64 ms, bool notify) {
     d->command(d->transport.seek(ms, notify));
 }
 
+MediaDevice::Batch::Batch(MediaDevice& device) {
+    Impl& d = *device.d;
+    if (d.current)
+        m_pipeline = d.current == d.video.get() ? d.video : d.pcm;
+    if (m_pipeline)
+        m_pipeline->hold(true);
+}
+
+MediaDevice::Batch::~Batch() {
+    if (m_pipeline)
+        m_pipeline->hold(false);
+}
+
 void MediaDevice::step(int frames, bool notify) {
     d->requireOpen();
     if (d->type != DeviceType::DigitalVideo)

@@ -47,6 +47,8 @@ void setSilentOutput(bool silent);
 void setOutputSinkFactory(const QByteArray& factory);
 void setOutputLevelMonitor(bool on);
 
+class Pipeline;
+
 class MediaDevice : public QObject {
     Q_OBJECT
 public:
@@ -77,6 +79,18 @@ public:
     // Resumes a paused device; a device that cannot resume plays anew from its position.
     void resume(bool notify = false);
     void seek(qint64 ms, bool notify = false);
+    // Commands given while a batch lives reach the pipeline as one move when it ends: a play
+    // paused again at once (a paused play's seek) never sets the output going.
+    class Batch {
+    public:
+        explicit Batch(MediaDevice& device);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        std::shared_ptr<Pipeline> m_pipeline;
+    };
     // Moves a video by frames (negative: back).
     void step(int frames, bool notify = false);
     // Next seeks to the end, previous to the start.

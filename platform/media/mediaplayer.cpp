@@ -306,7 +306,9 @@ void TMediaPlayer::Stop() {
 void TMediaPlayer::Seek(qint64 ms) {
     command([this, ms] {
         const media::Mode before = m_device.mode();
-        // The device's seek stops it where it lands; the play is then taken up again there.
+        // The device's seek stops it where it lands; the play is then taken up again there,
+        // in one move, so that a paused play's output does not run between the two.
+        const media::MediaDevice::Batch batch(m_device);
         m_device.seek(ms);
         if (before == media::Mode::Play) {
             m_device.play(true);

@@ -419,6 +419,12 @@ void Pipeline::request(const Move& move, quint64 run) {
     m_wake.notify_one();
 }
 
+void Pipeline::hold(bool on) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_held = on;
+    m_wake.notify_one();
+}
+
 bool Pipeline::settled() const {
     std::lock_guard<std::mutex> guard(m_lock);
     return !m_pending.has && !m_busy;
@@ -456,7 +462,7 @@ void Pipeline::release(int waitMs) {
 void Pipeline::work() {
     std::unique_lock<std::mutex> guard(m_lock);
     for (;;) {
-        m_wake.wait(guard, [this] { return m_pending.has || m_quit; });
+        m_wake.wait(guard, [this] { return (m_pending.has && !m_held) || m_quit; });
         if (!m_pending.has)
             break;
         const Job job = m_pending;

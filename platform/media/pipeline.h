@@ -84,6 +84,8 @@ public:
     void setOutputPatience(qint64 ms) { m_patienceMs = ms; }
     // Queues a move, tagged with run; a queued move not yet begun is merged into.
     void request(const Move& move, quint64 run);
+    // While held, a queued move is not begun, so the moves requested meanwhile merge into one.
+    void hold(bool on);
     // No move is queued or under way.
     bool settled() const;
     // The pipeline's position when it is settled and answers.
@@ -171,6 +173,7 @@ private:
     mutable std::condition_variable m_idle;
     Job m_pending;
     bool m_busy = false;
+    bool m_held = false;
     bool m_quit = false;
     bool m_done = false;
     QString m_prepared;
