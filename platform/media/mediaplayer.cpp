@@ -489,8 +489,12 @@ void TMediaPlayer::frameArrived(const QImage& frame) {
 
 void TMediaPlayer::updateVideoDisplay() {
     const bool wanted = m_display && m_device.isOpen() && m_device.hasVideo();
-    if (m_video && (!wanted || m_video->parentWidget() != m_display))
+    if (m_video && (!wanted || m_video->parentWidget() != m_display)) {
+        // The display's way to the screen (an X connection and a frame's shared memory) goes
+        // with it, not with the next video.
+        m_device.setFrameSink(nullptr);
         delete m_video;
+    }
     if (!wanted)
         return;
     if (!m_video) {
